@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: C++ unit tests, page tests in
+# headless Chromium, and window tests in a real WebKitGTK window under Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --test || exit 1
+scripts/build.sh || exit 1
+
+logs=build/test-logs
+mkdir -p "$logs"
+passed=0 failed=0
+
+count_ctest() {  # "100% tests passed, 0 tests failed out of 12"
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + ${total:-0} - ${bad:-0})); failed=$((failed + ${bad:-0}))
+}
+count_node() {  # tap summary: "# pass N" / "# fail N"
+  local p f
+  p=$(grep -E '^# pass [0-9]+' "$1" | tail -n 1 | awk '{print $3}')
+  f=$(grep -E '^# fail [0-9]+' "$1" | tail -n 1 | awk '{print $3}')
+  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+}
+
+status=0
+echo "== unit tests"
+(cd build && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/unit.log" || status=1
+count_ctest "$logs/unit.log"
+
+node_tests() {  # name, then the node --test arguments
+  local name=$1; shift
+  echo "== $name tests"
+  "$@" 2>&1 | tee "$logs/$name.log" || status=1
+  count_node "$logs/$name.log"
+}
+node_tests page node --test --test-reporter=tap --test-concurrency="$(nproc)" tests/page/
+node_tests gui xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+  node --test --test-reporter=tap --test-concurrency=1 tests/gui/
+
+[ "$failed" -eq 0 ] || status=1
+echo "all: $passed passed, $failed failed"
+exit $status
