@@ -38,7 +38,7 @@ struct WindowConfig {
 };
 
 struct EmbeddedAsset {
-  std::string_view path;  // with a leading slash
+  std::string_view path;                // with a leading slash
   std::span<const unsigned char> data;  // Brotli-compressed
 };
 
@@ -54,7 +54,7 @@ struct Context {
   std::vector<WindowConfig> windows;
   std::optional<Icon> default_icon;
   std::vector<std::string> init_scripts;  // injected at document start, in order
-  std::vector<Permission> permissions;     // framework commands the page may call
+  std::vector<Permission> permissions;    // framework commands the page may call
   std::span<const EmbeddedAsset> assets;
 };
 

@@ -3,7 +3,9 @@
 
 namespace updater {
 
-platform::Outcome check_update() { return platform::failure("updates are not available in this build"); }
+platform::Outcome check_update() {
+  return platform::failure("updates are not available in this build");
+}
 
 platform::Outcome install_update(platform::App&, const std::string&, const std::string&) {
   return platform::failure("updates are not available in this build");

@@ -1,0 +1,81 @@
+#include "host/settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+fs::path settings_path_in(const std::optional<fs::path>& data_dir) {
+  fs::path folder = data_dir ? *data_dir : platform::temp_dir();
+  std::error_code ec;
+  fs::create_directories(folder, ec);  // failures show up as a failed read or write
+  return folder / SETTINGS_FILE;
+}
+
+fs::path settings_path(platform::App& app) { return settings_path_in(platform::app_data_dir(app)); }
+
+namespace {
+
+bool only_json_blanks_before(const std::string& text) {
+  // The parser would skip a byte-order mark; the file form does not allow one.
+  return !text.starts_with("\xEF\xBB\xBF");
+}
+
+}  // namespace
+
+Settings read_settings_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Settings::object();
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return Settings::object();
+  std::string text = buf.str();
+  if (!only_json_blanks_before(text)) return Settings::object();
+  // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
+  // non-blank byte already makes the text invalid.
+  Settings doc = Settings::parse(text, nullptr, false);
+  if (doc.is_discarded()) return Settings::object();
+  return doc;
+}
+
+Settings load_settings(platform::App& app) { return read_settings_file(settings_path(app)); }
+
+std::string format_settings(const Settings& settings) {
+  return settings.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool write_settings_file(const fs::path& file, const Settings& settings) {
+  if (!platform::readable_or_missing(file)) return false;
+  return platform::replace_file(file, format_settings(settings));
+}
+
+void save_settings(platform::App& app, const Settings& settings) {
+  write_settings_file(settings_path(app), settings);
+}
+
+std::string stored_string(const Settings& settings, const char* key, const std::string& fallback) {
+  if (settings.is_object()) {
+    auto it = settings.find(key);
+    if (it != settings.end() && it->is_string()) return it->get<std::string>();
+  }
+  return fallback;
+}
+
+bool stored_flag(const Settings& settings, const char* key) {
+  if (settings.is_object()) {
+    auto it = settings.find(key);
+    if (it != settings.end() && it->is_boolean()) return it->get<bool>();
+  }
+  return false;
+}
+
+void set_setting(Settings& settings, const char* key, nlohmann::json value) {
+  if (!settings.is_object()) settings = Settings::object();
+  settings[key] = std::move(value);
+}
+
+}  // namespace host
