@@ -1,0 +1,44 @@
+// The language switch: relabels the page in a fixed order and brings the current game's texts
+// into the new language, afresh in ready or over, in place while a run goes on.
+
+const langBtn = document.getElementById('langBtn');
+
+function applyLang(lang) {
+  LANG = lang === 'en' ? 'en' : 'zh';
+  storeSet('nubrik_lang', LANG);
+  document.documentElement.lang = LANG === 'en' ? 'en' : 'zh-CN';
+  document.title = 'Nubrik';
+  document.getElementById('scoreLabel').textContent = t('ui.score');
+  document.getElementById('bestLabel').textContent = t('ui.best');
+  langBtn.textContent = t('lang.btn');
+  resetBtn.textContent = t('btn.restart');
+  quiet(hostInvoke('set_window_title', { title: 'Nubrik' }));
+  document.querySelectorAll('.tab[data-t]').forEach(function (el) {
+    el.title = t(el.dataset.t);
+  });
+  moreBtn.title = t('more.btn');
+  document.querySelectorAll('[data-t]:not(.tab)').forEach(function (el) {
+    el.textContent = t(el.dataset.t);
+  });
+  if (runState === 'ready' || runState === 'over') {
+    refreshForGame();
+  } else {
+    setRunState(runState);
+    keysHint.innerHTML = hintHTML(game);
+    applyTheme();
+    setMsg(paused ? t('msg.paused') : t('p.' + game));
+    // hg: a new puzzle in the new language, its level kept (its own file).
+    if (paused) drawPauseOverlay();
+  }
+  if (openOverlay === 'helpMask') renderHelp();
+  else if (openOverlay === 'settingsMask') syncSettingsUI();
+  try {
+    updateDockVisibility();
+  } catch (e) {
+    // the dock keeps its marks until the next change
+  }
+}
+
+langBtn.addEventListener('click', function () {
+  applyLang(LANG === 'zh' ? 'en' : 'zh');
+});
