@@ -119,9 +119,12 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 void on_destroy(GtkWidget* widget, gpointer data) {
   App& app = *static_cast<App*>(data);
   auto& ws = app.windows;
+  for (auto& w : ws) {
+    if (w->gtk != widget) continue;
+    std::erase_if(app.listeners, [&](const Listener& l) { return l.window == w->label; });
+  }
   ws.erase(std::remove_if(ws.begin(), ws.end(), [&](auto& w) { return w->gtk == widget; }),
            ws.end());
-  app.listeners.clear();
   if (ws.empty()) request_exit(app, 0);
 }
 

@@ -1,0 +1,157 @@
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/commands.h"
+#include "test_support.h"
+
+using test_support::slurp;
+using test_support::spit;
+using test_support::TempDir;
+
+namespace {
+
+// A headless application whose data folder lives in a temporary XDG_CONFIG_HOME.
+struct SettingsFixture : ::testing::Test {
+  TempDir dir;
+  platform::AppPtr app;
+  std::filesystem::path file;
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    platform::Context c;
+    c.identifier = "com.orvane.zuvobin";
+    app = platform::create_headless_app(c);
+    file = dir.path / "com.orvane.zuvobin" / "settings.json";
+  }
+  nlohmann::json answer(const platform::Outcome& o) {
+    EXPECT_TRUE(o.ok) << o.error;
+    return o.value;
+  }
+};
+
+TEST_F(SettingsFixture, PathIsTheIdentifierFolderAndIsCreated) {
+  EXPECT_EQ(host::settings_path(*app), file);
+  EXPECT_TRUE(std::filesystem::is_directory(file.parent_path()));
+  EXPECT_FALSE(std::filesystem::exists(file));  // resolving the path writes no file
+}
+
+TEST_F(SettingsFixture, ReadersFallBackForEveryUnusableFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> content;  // nothing: no file at all
+    const char* key;
+    bool on_top, minimized;
+  } cases[] = {
+      {"no file", std::nullopt, "Alt+T", false, false},
+      {"null", "null", "Alt+T", false, false},
+      {"empty array", "[]", "Alt+T", false, false},
+      {"string", "\"Alt+Q\"", "Alt+T", false, false},
+      {"not json", "{panic_key: Alt+Q}", "Alt+T", false, false},
+      {"two values", "{} {}", "Alt+T", false, false},
+      {"byte-order mark", "\xEF\xBB\xBF{\"panic_key\": \"Alt+Q\"}", "Alt+T", false, false},
+      {"not UTF-8", "{\"panic_key\": \"Alt+\xff\"}", "Alt+T", false, false},
+      {"wrong types", R"({"panic_key": 5, "always_on_top": "true", "start_minimized": 1})", "Alt+T",
+       false, false},
+      {"empty key kept", R"({"panic_key": ""})", "", false, false},
+      {"unsupported key kept", R"({"panic_key": "alt+t"})", "alt+t", false, false},
+      {"CR LF, tabs, other order",
+       "{\r\n\t\"start_minimized\": true,\r\n\t\"panic_key\": \"Alt+M\"\r\n}\r\n", "Alt+M", false,
+       true},
+      {"all set",
+       R"({"always_on_top": true, "panic_key": "Ctrl+Shift+X", "start_minimized": true})",
+       "Ctrl+Shift+X", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    host::settings_path(*app);
+    if (c.content) spit(file, *c.content);
+    nlohmann::json got = answer(host::get_settings(*app));
+    EXPECT_EQ(got, (nlohmann::json{{"always_on_top", c.on_top},
+                                   {"panic_key", c.key},
+                                   {"start_minimized", c.minimized}}));
+    EXPECT_EQ(got.dump(), nlohmann::json::parse(got.dump()).dump());  // byte order of members
+  }
+}
+
+TEST_F(SettingsFixture, WritersProduceTheFileForm) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::function<platform::Outcome(platform::App&)> change;
+    std::string after;
+  } cases[] = {
+      {"no file", std::nullopt, [](auto& a) { return host::set_start_minimized(a, true); },
+       "{\n  \"start_minimized\": true\n}"},
+      {"null document", "null", [](auto& a) { return host::set_always_on_top(a, true); },
+       "{\n  \"always_on_top\": true\n}"},
+      {"array document", "[1, 2]", [](auto& a) { return host::set_always_on_top(a, true); },
+       "{\n  \"always_on_top\": true\n}"},
+      {"invalid text is replaced", "{oops",
+       [](auto& a) { return host::set_start_minimized(a, false); },
+       "{\n  \"start_minimized\": false\n}"},
+      {"unknown keys survive in byte order",
+       "{\"zeta\": [], \"beta\": {\"x\": \"\xe4\xbd\xa0\\n\\u0001\"}, \"panic_key\": \"Alt+Q\"}",
+       [](auto& a) { return host::set_always_on_top(a, false); },
+       "{\n  \"always_on_top\": false,\n  \"beta\": {\n    \"x\": \"\xe4\xbd\xa0\\n\\u0001\"\n  "
+       "},\n"
+       "  \"panic_key\": \"Alt+Q\",\n  \"zeta\": []\n}"},
+      {"wrong type replaced", R"({"always_on_top": "yes"})",
+       [](auto& a) { return host::set_always_on_top(a, true); }, "{\n  \"always_on_top\": true\n}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    host::settings_path(*app);
+    if (c.before) spit(file, *c.before);
+    EXPECT_EQ(answer(c.change(*app)), nullptr);
+    EXPECT_EQ(slurp(file), c.after);
+  }
+}
+
+TEST_F(SettingsFixture, AllThreeKeysMakeTheEightyByteFile) {
+  host::Settings s = nlohmann::json::object();
+  host::set_setting(s, "panic_key", "Alt+T");
+  host::set_setting(s, "start_minimized", false);
+  host::set_setting(s, "always_on_top", false);
+  host::save_settings(*app, s);
+  std::string text = slurp(file);
+  EXPECT_EQ(text,
+            "{\n  \"always_on_top\": false,\n  \"panic_key\": \"Alt+T\",\n  \"start_minimized\": "
+            "false\n}");
+  EXPECT_EQ(text.size(), 80u);
+}
+
+TEST_F(SettingsFixture, AFileThatCannotBeReadIsNeverReplaced) {
+  host::settings_path(*app);
+  // A link to itself exists but cannot be opened, even by root.
+  std::filesystem::create_symlink("settings.json", file);
+  EXPECT_EQ(answer(host::get_settings(*app))["panic_key"], "Alt+T");
+  EXPECT_EQ(answer(host::set_start_minimized(*app, true)),
+            nullptr);  // a failed save still answers null
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(std::filesystem::read_symlink(file), "settings.json");
+}
+
+TEST_F(SettingsFixture, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  host::settings_path(*app);
+  spit(file, R"({"panic_key": "Alt+Q"})");
+  std::filesystem::permissions(
+      file.parent_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  bool writable_anyway = ::access(file.parent_path().c_str(), W_OK) == 0;  // root ignores modes
+  host::set_start_minimized(*app, true);
+  std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
+  if (!writable_anyway) {
+    EXPECT_EQ(slurp(file), R"({"panic_key": "Alt+Q"})");
+  }
+  size_t entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(file.parent_path())) entries += e.exists();
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(SettingsPath, TemporaryFolderWhenNoDataFolder) {
+  EXPECT_EQ(host::settings_path_in(std::nullopt), platform::temp_dir() / "settings.json");
+}
+
+}  // namespace
