@@ -1,0 +1,187 @@
+// Runs the application (its test build, which takes page scripts on standard input) in
+// the test X server, with its own settings and profile folders, and reads the window's
+// state the way a window manager sees it.
+import { spawn, execFile } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+const run = promisify(execFile);
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const APP = path.join(ROOT, 'build/nubrik-test');
+export const GUARD_MS = 15000;  // a guard against hangs, not a measure of speed
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function sh(cmd, args, opts = {}) {
+  const { stdout } = await run(cmd, args, { timeout: GUARD_MS, ...opts });
+  return stdout.trim();
+}
+
+// Polls `fn` until it gives a truthy value.
+export async function until(what, fn, ms = GUARD_MS) {
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    try { last = await fn(); } catch (e) { last = e; }
+    if (last && !(last instanceof Error)) return last;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await sleep(50);
+  }
+}
+
+const started = [];
+// A window manager (keep-above, focus, decorations), once per test file.
+export async function desktop({ tray = false } = {}) {
+  if (!process.env.DISPLAY) throw new Error('window tests need an X display (run them under xvfb-run)');
+  if (!started.some((p) => p.name === 'openbox')) {
+    const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+    wm.name = 'openbox';
+    started.push(wm);
+    await until('the window manager', async () => (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id'));
+  }
+  if (tray && !started.some((p) => p.name === 'watcher')) {
+    const w = spawn('status-notifier-watcher', [], { stdio: 'ignore' });
+    w.name = 'watcher';
+    started.push(w);
+    await until('the StatusNotifier watcher', async () =>
+      (await sh('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+        '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.kde.StatusNotifierWatcher'])).includes('true'));
+  }
+}
+export async function stopDesktop() {
+  for (const p of started.splice(0)) {
+    p.kill('SIGTERM');
+    await new Promise((r) => (p.exitCode !== null || p.signalCode ? r() : p.once('exit', r)));
+  }
+}
+
+// A user's folders: settings under config/, the web profile under data/.
+export function makeHome(settingsText) {
+  const home = mkdtempSync(path.join(tmpdir(), 'nubrik-gui-'));
+  const dir = path.join(home, 'config/com.orvane.zuvobin');
+  mkdirSync(dir, { recursive: true });
+  if (settingsText !== undefined) writeFileSync(path.join(dir, 'settings.json'), settingsText);
+  return {
+    home,
+    settingsFile: path.join(dir, 'settings.json'),
+    readSettings() { return existsSync(this.settingsFile) ? readFileSync(this.settingsFile, 'utf8') : null; },
+    remove() { rmSync(home, { recursive: true, force: true }); },
+  };
+}
+
+export class App {
+  constructor(home, { binary = APP, env = {} } = {}) {
+    this.home = home;
+    this.lines = [];
+    this.stderr = '';
+    this.nextId = 1;
+    this.replies = new Map();
+    this.child = spawn(binary, [], {
+      env: {
+        ...process.env,
+        HOME: home.home,
+        XDG_CONFIG_HOME: path.join(home.home, 'config'),
+        XDG_DATA_HOME: path.join(home.home, 'data'),
+        XDG_CACHE_HOME: path.join(home.home, 'cache'),
+        NO_AT_BRIDGE: '1',
+        ...env,
+      },
+      stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    this.exited = new Promise((r) => this.child.on('exit', (code, signal) => r({ code, signal })));
+    this.child.stderr.on('data', (d) => { this.stderr += d; });
+    createInterface({ input: this.child.stdout }).on('line', (line) => {
+      this.lines.push(line);
+      if (line.startsWith('@@reply ')) {
+        const r = JSON.parse(line.slice(8));
+        this.replies.get(r.id)?.(r);
+      }
+    });
+  }
+
+  async ready() {
+    await until('the application to start', () => this.lines.includes('@@ready') || this.child.exitCode !== null);
+    if (this.child.exitCode !== null) throw new Error(`the application ended: ${this.child.exitCode}\n${this.stderr}`);
+    await until('the page to load', () =>
+      this.js('return location.protocol === "nubrik:" && document.readyState === "complete" && !!window.__NUBRIK__'));
+    await until('the window to be mapped', async () => (await this.mapped()) || (await this.hiddenAtStart()));
+    return this;
+  }
+
+  // Runs `body` as an async function in the page; resolves with its JSON value.
+  js(body) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => { this.replies.delete(id); reject(new Error(`no reply to: ${body}`)); }, GUARD_MS);
+      this.replies.set(id, (r) => {
+        clearTimeout(timer);
+        this.replies.delete(id);
+        r.ok ? resolve(r.value) : reject(new Error(r.error));
+      });
+      this.child.stdin.write(`${JSON.stringify({ id, js: body })}\n`);
+    });
+  }
+
+  // Calls a bridge command from the page: {ok, value} or {ok: false, error}.
+  invoke(cmd, args = {}) {
+    return this.js(`try { return { ok: true, value: await window.__NUBRIK__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)}) }; }
+      catch (e) { return { ok: false, error: String(e) }; }`);
+  }
+
+  // The application's top-level window (GTK keeps other small windows with the same name).
+  async windowId() {
+    this.wid ??= await until('the window', async () => {
+      const ids = (await sh('xdotool', ['search', '--all', '--pid', String(this.child.pid), '--name', '^Nubrik$']).catch(() => '')).split('\n');
+      for (const id of ids.filter(Boolean)) {
+        if (/Width: 308/.test(await sh('xwininfo', ['-id', id]))) return id;
+      }
+      return null;
+    });
+    return this.wid;
+  }
+
+  async mapped() {
+    const info = await sh('xwininfo', ['-id', await this.windowId()]);
+    return /Map State: IsViewable/.test(info);
+  }
+
+  // Mapped once and hidden again by the start-up settings.
+  async hiddenAtStart() {
+    return /"start_minimized": true/.test(this.home.readSettings() || '') || /"start_minimized":\s*true/.test(this.home.readSettings() || '');
+  }
+
+  async waitMapped(want) {
+    await until(`the window to be ${want ? 'shown' : 'hidden'}`, async () => (await this.mapped()) === want);
+  }
+
+  async xprop(name) {
+    return sh('xprop', ['-id', await this.windowId(), name]);
+  }
+
+  async stop() {
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGTERM');
+    return this.exited;
+  }
+}
+
+export async function startApp(home, opts) {
+  const app = new App(home, opts);
+  try {
+    return await app.ready();
+  } catch (e) {
+    await app.stop();
+    throw e;
+  }
+}
+
+// A second program that holds a global key, as another application would.
+export async function holdKey(key) {
+  const probe = spawn(path.join(ROOT, 'build/tests/unit/shortcut_probe'), [key], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let out = '';
+  probe.stdout.on('data', (d) => { out += d; });
+  await until(`another program to try ${key}`, () => /registered|register failed/.test(out) || probe.exitCode !== null);
+  return { release: () => { probe.kill('SIGTERM'); return new Promise((r) => probe.once('exit', r)); }, output: () => out };
+}

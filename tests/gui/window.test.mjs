@@ -1,0 +1,93 @@
+// The window, its page and the bridge's limits, in a real WebKitGTK window.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { desktop, stopDesktop, makeHome, startApp, sh } from './harness.mjs';
+
+before(() => desktop());
+after(() => stopDesktop());
+
+test('the window has its title and a fixed 308 x 460 client area', async () => {
+  const home = makeHome();
+  const app = await startApp(home);
+  try {
+    assert.equal(await app.mapped(), true);
+    assert.match(await app.xprop('_NET_WM_NAME'), /"Nubrik"/);
+    const geometry = await sh('xdotool', ['getwindowgeometry', await app.windowId()]);
+    assert.match(geometry, /Geometry: 308x460/);
+    // Not resizable: the size hints pin the minimum and the maximum to that size.
+    const hints = await app.xprop('WM_NORMAL_HINTS');
+    assert.match(hints, /minimum size: 308 by 460/);
+    assert.match(hints, /maximum size: 308 by 460/);
+    assert.deepEqual(await app.js('return [innerWidth, innerHeight]'), [308, 460]);
+    assert.equal(await app.js('return typeof __NUBRIK__.invoke'), 'function');
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
+test('the embedded page is served for every path and local storage outlives a restart', async () => {
+  const home = makeHome();
+  let app = await startApp(home);
+  try {
+    assert.equal(await app.js('return location.href'), 'nubrik://localhost/index.html');
+    const page = await app.js('return document.documentElement.outerHTML.length');
+    for (const p of ['/deep/link', '/missing.png', '/', '/index']) {
+      const len = await app.js(`const r = await fetch(${JSON.stringify(p)}); return (await r.text()).length`);
+      assert.ok(Math.abs(len - page) < page * 0.2, `${p} answers with the document (${len} vs ${page})`);
+    }
+    await app.js('localStorage.setItem("gui_probe", "kept")');
+    await app.stop();
+    app = await startApp(home);
+    assert.equal(await app.js('return localStorage.getItem("gui_probe")'), 'kept');
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
+test('the page may listen to events but not drive the window or global keys itself', async () => {
+  const home = makeHome();
+  const app = await startApp(home);
+  try {
+    for (const cmd of ['window.hide', 'window.set_title', 'window.set_always_on_top', 'window.close',
+      'webview.set_zoom', 'global_shortcut.register', 'global_shortcut.unregister_all']) {
+      const r = await app.invoke(cmd, { shortcut: 'Alt+Q', value: true });
+      assert.equal(r.ok, false, cmd);
+      assert.match(r.error, /not allowed for window main/, cmd);
+    }
+    const viaAddOn = await app.js('try { await __NUBRIK__.globalShortcut.register("Alt+Q"); return "registered"; } catch (e) { return String(e); }');
+    assert.match(viaAddOn, /not allowed/);
+    assert.equal(await app.mapped(), true);
+    // Granted and used: listening. Granted reads answer too.
+    assert.equal((await app.invoke('app.name')).value, 'Nubrik');
+    assert.equal((await app.invoke('app.version')).value, '1.8.0');
+    assert.equal(await app.js('const un = await __NUBRIK__.event.listen("x", () => {}); await un(); return typeof un'), 'function');
+    // Host commands are outside the permission set and work.
+    assert.deepEqual((await app.invoke('set_window_title', { title: '' })), { ok: true, value: null });
+    assert.match(await app.xprop('_NET_WM_NAME'), /=\s*("")?$/);
+    const unknown = await app.invoke('Hide_Window');
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /not found/);
+    assert.equal(await app.mapped(), true);
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
+test('navigation and new windows to other origins are blocked', async () => {
+  const home = makeHome();
+  const app = await startApp(home);
+  try {
+    assert.equal(await app.js('return window.open("https://example.com/") === null'), true);
+    await app.js('location.href = "http://127.0.0.1:9/"; return 1');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await app.js('return location.href'), 'nubrik://localhost/index.html');
+    const windows = (await sh('xdotool', ['search', '--all', '--pid', String(app.child.pid), '--onlyvisible', '--name', '.'])).split('\n');
+    assert.equal(windows.length, 1);
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
