@@ -1,0 +1,67 @@
+#include "updater/check.h"
+
+#include <variant>
+
+#include "updater/commands.h"
+#include "updater/manifest.h"
+#include "updater/version.h"
+
+namespace updater {
+
+const std::array<std::string_view, 2> UPDATE_ENDPOINTS = {
+    NUBRIK_UPDATE_PRIMARY "/latest.json",
+    NUBRIK_UPDATE_SECONDARY,
+};
+
+platform::HttpClientBuilder apply_updater_user_agent(platform::HttpClientBuilder builder) {
+  builder.user_agent = "Nubrik-Updater";
+  return builder;
+}
+
+platform::Outcome check_update_with(const CheckOptions& options) {
+  platform::HttpClientBuilder builder;
+  builder.timeout = options.timeout;
+  builder.ca_file = options.ca_file;
+  auto built = platform::build_http_client(apply_updater_user_agent(std::move(builder)));
+  if (auto* error = std::get_if<std::string>(&built)) return platform::failure(*error);
+  auto& client = std::get<platform::HttpClient>(built);
+
+  const VersionTriple current = parse_version(CURRENT_VERSION);
+  std::string last_error = "no endpoint reachable";
+  for (const std::string& endpoint : options.endpoints) {
+    auto got = platform::http_get(client, endpoint, {{"Cache-Control", "no-cache"}});
+    if (auto* error = std::get_if<std::string>(&got)) {
+      last_error = *error;
+      continue;
+    }
+    auto& response = std::get<platform::HttpResponse>(got);
+    if (response.status < 200 || response.status > 299) {
+      last_error = "HTTP " + std::to_string(response.status) + " " +
+                   std::string(platform::http_reason_phrase(response.status));
+      continue;
+    }
+    if (response.body_error) {
+      last_error = *response.body_error;
+      continue;
+    }
+    nlohmann::json root;
+    try {
+      root = nlohmann::json::parse(response.body);
+    } catch (const nlohmann::json::exception& e) {
+      last_error = e.what();
+      continue;
+    }
+    ManifestAnswer answer = read_manifest(root, current);
+    if (answer.error) {
+      last_error = *answer.error;
+      continue;
+    }
+    if (!answer.update) return platform::success(nullptr);
+    return platform::success(to_json(*answer.update));
+  }
+  return platform::failure(last_error);
+}
+
+platform::Outcome check_update() { return check_update_with({}); }
+
+}  // namespace updater

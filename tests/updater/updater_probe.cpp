@@ -1,0 +1,30 @@
+// Stand-in application for the swap tests.
+//   updater_probe install URL SHA256   installs through install_update, as the dispatcher
+//                                      runs it; prints the failure and exits 1 if it returns
+//   updater_probe                      appends "started SHA256-OF-ITS-OWN-FILE" to the file
+//                                      that NUBRIK_PROBE_LOG names, then exits
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/digest.h"
+#include "updater/commands.h"
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "install") {
+    platform::AppPtr app = platform::create_headless_app({});
+    platform::Outcome outcome = updater::install_update(*app, argv[2], argv[3]);
+    std::printf("failed: %s\n", outcome.error.c_str());
+    return 1;
+  }
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << self.rdbuf();
+  const char* log = std::getenv("NUBRIK_PROBE_LOG");
+  if (!log) return 2;
+  std::ofstream(log, std::ios::app) << "started " << platform::sha256_hex(bytes.str()) << "\n";
+  return 0;
+}
