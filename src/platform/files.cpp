@@ -19,7 +19,9 @@ bool readable_or_missing(const std::filesystem::path& file) {
 }
 
 bool replace_file(const std::filesystem::path& file, std::string_view text) {
-  std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name.append(file.filename().string()).append(".XXXXXX");
+  std::string tmp = (file.parent_path() / name).string();
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = true;
