@@ -93,8 +93,7 @@ void report_menu(Tray* tray, const std::string& id) {
     if (item.id != id) continue;
     if (!item.enabled) return;  // DBusMenu delivers events for disabled items too
     auto on_menu = tray->config.on_menu;
-    std::string chosen = id;
-    if (on_menu) on_menu(chosen);
+    if (on_menu) on_menu(id);
     return;
   }
 }

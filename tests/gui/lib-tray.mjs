@@ -54,7 +54,8 @@ export function start(command, args = [], { env = {} } = {}) {
 }
 
 function describeProc(proc) {
-  return `${proc.child.spawnfile}: lines ${JSON.stringify(proc.lines)}, stderr ${JSON.stringify(proc.stderr)}`;
+  const failed = proc.error ? ` (${proc.error.message})` : '';
+  return `${proc.child.spawnfile}${failed}: lines ${JSON.stringify(proc.lines)}, stderr ${JSON.stringify(proc.stderr)}`;
 }
 
 // The next line not yet taken, which must equal `expected`.
@@ -102,9 +103,9 @@ export async function waitFor(what, probe, ms = 5000) {
   }
 }
 
-export function run(command, args) {
+export function run(command, args, { encoding = 'utf8' } = {}) {
   return new Promise((resolve, reject) => {
-    execFile(command, args, { timeout: 10000 }, (error, stdout, stderr) => {
+    execFile(command, args, { timeout: 10000, encoding, maxBuffer: 1 << 26 }, (error, stdout, stderr) => {
       if (error) reject(new Error(`${command} ${args.join(' ')}: ${stderr || error.message}`));
       else resolve(stdout);
     });
@@ -156,6 +157,15 @@ export async function geometry(window) {
   const out = await xdotool('getwindowgeometry', '--shell', window);
   const get = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(out)[1]);
   return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
+}
+
+// The screen's pixels in a rectangle, 4 bytes each (red, green, blue, alpha), by rows.
+// Debian's ImageMagick by its full path: /usr/local/bin holds stand-ins on some machines.
+export async function screenshot({ x, y, width, height }) {
+  const pixels = await run('/usr/bin/import', ['-window', 'root', '-crop',
+    `${width}x${height}+${x}+${y}`, '-depth', '8', 'rgba:-'], { encoding: 'buffer' });
+  const at = (px, py) => [...pixels.subarray((py * width + px) * 4, (py * width + px) * 4 + 3)];
+  return { width, height, at };
 }
 
 // --- GVariant text, as gdbus prints it ----------------------------------------------

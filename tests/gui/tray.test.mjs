@@ -7,7 +7,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
   TRAY_PROBE, gdbusCall, geometry, nameOwner, nextLine, pidOfName, requireSession, start,
-  stop, stopAll, untaken, visibleWindows, waitFor, windowType, xdotool,
+  screenshot, stop, stopAll, untaken, visibleWindows, waitFor, windowType, xdotool,
 } from './lib-tray.mjs';
 
 const WATCHER = 'org.kde.StatusNotifierWatcher';
@@ -25,8 +25,13 @@ function expectedArgb() {
   return bytes;
 }
 
+// Probes of the running test; stopped after it even when it fails, so that no icon of
+// theirs is left for the next test to find.
+const probes = new Set();
+
 async function startProbe(...args) {
   const probe = start(TRAY_PROBE, args);
+  probes.add(probe);
   await nextLine(probe, 'ready');
   return probe;
 }
@@ -124,8 +129,8 @@ async function stopWatcher(watcher) {
 
 before(requireSession);
 afterEach(async () => {
-  // A menu left open would hold the pointer grab for the next test.
-  if ((await menuWindows()).length) await xdotool('key', 'Escape');
+  await Promise.all([...probes].map(stop));
+  probes.clear();
 });
 after(stopAll);
 
@@ -232,6 +237,54 @@ describe('without a watcher, in an XEmbed system tray', () => {
     const [icon] = await waitForWindows('the icon in the tray', iconWindows);
     const box = await geometry(icon);
     return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+  }
+
+  // The tray scales the icon and blends it over its background, so its gradients are
+  // checked, not its bytes: red grows to the right, green downwards, blue stays high.
+  for (const { name, args, drawn } of [
+    { name: 'shows the icon image', args: [], drawn: true },
+    { name: 'shows no image without an icon', args: ['--no-icon'], drawn: false },
+  ]) {
+    test(name, async () => {
+      const probe = await startProbe(...args);
+      const [icon] = await waitForWindows('the icon in the tray', iconWindows);
+      const box = await geometry(icon);
+      // The pixels that differ from the corner's (the tray's background).
+      const paintedPixels = async () => {
+        const shot = await screenshot(box);
+        const background = shot.at(0, 0).join();
+        const painted = [];
+        for (let y = 0; y < shot.height; y++) {
+          for (let x = 0; x < shot.width; x++) {
+            if (shot.at(x, y).join() !== background) painted.push({ x, y, rgb: shot.at(x, y) });
+          }
+        }
+        return painted;
+      };
+      if (!drawn) {
+        await sleep(SETTLE_MS);  // time to draw what it should not
+        assert.deepEqual(await paintedPixels(), []);
+        await finish(probe);
+        return;
+      }
+      const painted = await waitFor('the icon to be drawn', async () => {
+        const pixels = await paintedPixels();
+        return pixels.length > 100 && pixels;
+      });
+      const mean = (points, channel) =>
+        points.reduce((sum, p) => sum + p.rgb[channel], 0) / points.length;
+      const middle = (axis) => painted.reduce((sum, p) => sum + p[axis], 0) / painted.length;
+      const [cx, cy] = [middle('x'), middle('y')];
+      const left = painted.filter((p) => p.x < cx);
+      const right = painted.filter((p) => p.x >= cx);
+      const top = painted.filter((p) => p.y < cy);
+      const bottom = painted.filter((p) => p.y >= cy);
+      assert.ok(mean(right, 0) > mean(left, 0) + 40, 'red does not grow to the right');
+      assert.ok(mean(bottom, 1) > mean(top, 1) + 40, 'green does not grow downwards');
+      assert.ok(Math.abs(mean(right, 2) - mean(left, 2)) < 25, 'blue changes from left to right');
+      assert.ok(mean(painted, 2) > 180, 'blue is low');
+      await finish(probe);
+    });
   }
 
   test('a left click reports the press and toggles on the release, without a menu', async () => {
