@@ -6,7 +6,8 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const PAGE_FILE = path.join(root, 'build/web/index.html');
+// NUBRIK_PAGE points the tests at another assembled document.
+export const PAGE_FILE = process.env.NUBRIK_PAGE || path.join(root, 'build/web/index.html');
 export const ORIGIN = 'http://nubrik.test';
 
 let browserPromise = null;
@@ -72,6 +73,14 @@ function seededRandomScript(seed) {
   };
 }
 
+// Local storage that throws on every access, as in a locked-down profile.
+function brokenStorageScript() {
+  Object.defineProperty(window, 'localStorage', {
+    configurable: true,
+    get() { throw new DOMException('storage disabled', 'SecurityError'); },
+  });
+}
+
 function hookScript() {
   window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
 }
@@ -83,8 +92,10 @@ function hookScript() {
  *   locale: the browser language (default 'zh-CN')
  *   colorScheme: 'light' | 'dark'
  *   seed: a number to make Math.random repeatable
- *   clock: true to install Playwright's controlled clock before load
+ *   clock: true to install Playwright's controlled clock before load; 'paused' to also
+ *     stop it, so that time passes only through page.clock.runFor
  *   hook: false to leave the test hook out (default on)
+ *   storageBroken: true to make every local-storage access throw
  * Returns { page, context, scope(src), messages } where scope evaluates source inside
  * the page's script scope, and messages collects console warnings, errors and page errors.
  */
@@ -100,9 +111,15 @@ export async function openPage(opts = {}) {
     route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html }));
   const page = await context.newPage();
   const messages = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') messages.push(`${m.type()}: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() !== 'error' && m.type() !== 'warning') return;
+    // Chromium's advice after repeated getImageData comes from the tests' own pixel reads.
+    if (m.text().includes('willReadFrequently')) return;
+    messages.push(`${m.type()}: ${m.text()}`);
+  });
   page.on('pageerror', (e) => messages.push(`pageerror: ${e.message}`));
   if (opts.clock) await page.clock.install({ time: new Date('2027-01-01T08:00:00Z') });
+  if (opts.clock === 'paused') await page.clock.pauseAt(new Date('2027-01-01T08:00:01Z'));
   if (opts.storage) {
     await page.addInitScript((entries) => {
       if (sessionStorage.getItem('__seeded')) return;
@@ -110,10 +127,28 @@ export async function openPage(opts = {}) {
       for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
     }, opts.storage);
   }
+  if (opts.storageBroken) await page.addInitScript(brokenStorageScript);
   if (opts.seed !== undefined) await page.addInitScript(seededRandomScript, opts.seed);
   if (opts.host) await page.addInitScript(fakeHostScript, opts.host);
   if (opts.hook !== false) await page.addInitScript(hookScript);
   await page.goto(`${ORIGIN}/index.html`);
   const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
   return { page, context, scope, messages };
+}
+
+// Runs fn with an opened page, then checks that the page logged no warning or error and
+// closes it.
+export async function withPage(opts, fn) {
+  const p = await openPage(opts);
+  try {
+    const result = await fn(p);
+    if (!opts.allowMessages) {
+      // Let pending promise rejections surface before the check.
+      await new Promise((r) => setTimeout(r, 30));
+      if (p.messages.length) throw new Error('page messages:\n' + p.messages.join('\n'));
+    }
+    return result;
+  } finally {
+    await p.context.close();
+  }
 }

@@ -1,0 +1,174 @@
+// Run states through the buttons, Space, R, blur and the host's hidden event; the pause card;
+// the thirteen games that have no file yet.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { withPage, closeBrowser } from './harness.mjs';
+
+after(closeBrowser);
+
+const UNBUILT = ['g2048', 'mine', 'brick', 'tetris', 'memory', 'shooter', 'gomoku', 'flappy', 'sudoku',
+  'sokoban', 'puzzle', 'word', 'hg'];
+const VIEW = `({ runState, running, paused, raf, label: stateEl.textContent, main: mainBtn.textContent,
+  msg: msgEl.textContent, msgShown: msgEl.style.display, rowShown: diffRow.style.display })`;
+// A point of the pause card, off the snake's grid lines.
+const CARD_PIXEL = 'Array.from(ctx.getImageData(60, 130, 1, 1).data).join()';
+
+test('the main button walks ready, running, paused, running, over and back to ready', async () => {
+  await withPage({ clock: true }, async ({ page, scope }) => {
+    assert.deepEqual(await scope(VIEW), { runState: 'ready', running: false, paused: false, raf: 0,
+      label: '准备开始', main: '开始', msg: '第一次玩？按 Alt+T 一键隐藏/显示', msgShown: 'none', rowShown: 'flex' });
+    await page.click('#mainBtn');
+    const run = await scope(VIEW);
+    assert.deepEqual([run.runState, run.running, run.paused, run.label, run.main, run.msg, run.msgShown, run.rowShown],
+      ['running', true, false, '游戏中', '暂停', 'WASD/方向键 转向，空格暂停', 'block', 'none']);
+    assert.notEqual(run.raf, 0);
+    await page.click('#mainBtn');
+    assert.deepEqual(await scope(VIEW), { runState: 'paused', running: true, paused: true, raf: 0,
+      label: '已暂停', main: '继续', msg: '已暂停 · R 重开', msgShown: 'block', rowShown: 'none' });
+    assert.equal(await scope(CARD_PIXEL), '255,255,255,255');
+    await page.clock.runFor(60000);
+    const before = await scope('performance.now()');
+    await page.click('#mainBtn');
+    const resumed = await scope(`[${VIEW}, lastT >= ${before}, ${CARD_PIXEL}]`);
+    assert.deepEqual([resumed[0].runState, resumed[0].label, resumed[0].main, resumed[0].msg],
+      ['running', '游戏中', '暂停', '继续游戏中']);
+    assert.equal(resumed[1], true);
+    assert.notEqual(resumed[2], '255,255,255,255');
+    await scope("gameOver('the end')");
+    assert.deepEqual(await scope(VIEW), { runState: 'over', running: false, paused: false, raf: 0,
+      label: '结束', main: '再来一局', msg: 'the end', msgShown: 'block', rowShown: 'none' });
+    await page.click('#mainBtn');
+    assert.deepEqual(await scope('[runState, diffRow.style.display, msgEl.style.display, score]'),
+      ['ready', 'flex', 'none', 0]);
+  });
+});
+
+test('Space is taken by its code, in every state; R restarts from every state', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    const key = (init) => page.evaluate((i) => document.dispatchEvent(
+      new KeyboardEvent('keydown', { ...i, bubbles: true, cancelable: true })), init);
+    assert.equal(await key({ key: ' ', code: 'KeyX' }), true);
+    assert.equal(await scope('runState'), 'ready');
+    assert.equal(await key({ key: 'Unidentified', code: 'Space', shiftKey: true }), false);
+    assert.equal(await scope('runState'), 'running');
+    await page.keyboard.press('Space');
+    assert.equal(await scope('runState'), 'paused');
+    // R while paused runs again on a new board, without the pause card.
+    await scope('S.snake[0].x = 4');
+    await page.keyboard.press('r');
+    assert.deepEqual(await scope(`[runState, S.snake[0].x, ${CARD_PIXEL} !== '255,255,255,255']`),
+      ['running', 10, true]);
+    await scope("gameOver('x')");
+    await page.keyboard.press('Space'); // Space in over starts at once
+    assert.equal(await scope('runState'), 'running');
+    await scope("gameOver('x'); refreshForGame()");
+    await page.keyboard.press('Shift+R');
+    assert.equal(await scope('runState'), 'running');
+    // Ctrl+R restarts and does not reload the page.
+    await page.evaluate(() => { window.__marker = 1; });
+    await scope("gameOver('x')");
+    assert.equal(await key({ key: 'r', code: 'KeyR', ctrlKey: true }), false);
+    assert.deepEqual([await scope('runState'), await page.evaluate(() => window.__marker)], ['running', 1]);
+  });
+});
+
+test('the restart button restarts in every state, ready and over included', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    for (const setup of ['', 'startGame()', 'startGame(); pauseGame()', "startGame(); gameOver('x')"]) {
+      await scope(`refreshForGame(); ${setup}`);
+      await page.click('#resetBtn');
+      assert.deepEqual(await scope('[runState, running, paused, mainBtn.textContent]'),
+        ['running', true, false, '暂停'], setup);
+    }
+  });
+});
+
+test('game keys act only while a run goes on unpaused', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await scope('S.next'), null);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await scope('S.next'), null);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await scope('S.next'), { x: 0, y: -1 });
+  });
+});
+
+test('blur pauses a run and dims; focus undims and leaves it paused', async () => {
+  await withPage({ storage: { nubrik_opacity: '0.8' } }, async ({ page, scope }) => {
+    const opacity = () => scope('document.body.style.opacity');
+    assert.equal(await opacity(), '0.8');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.deepEqual([await opacity(), await scope('runState')], ['0.58', 'ready']);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await page.keyboard.press('Space');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.deepEqual([await opacity(), await scope('runState')], ['0.58', 'paused']);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    assert.deepEqual([await opacity(), await scope('runState')], ['0.8', 'paused']);
+  });
+  await withPage({ storage: { nubrik_opacity: '0.55' } }, async ({ page, scope }) => {
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal(await scope('document.body.style.opacity'), '0.4');
+  });
+});
+
+test('the host hidden event pauses a running run and nothing else', async () => {
+  await withPage({ host: {} }, async ({ page, scope }) => {
+    await page.evaluate(() => window.__fakeHost.emit('zuvo-hidden'));
+    assert.equal(await scope('runState'), 'ready');
+    await page.keyboard.press('Space');
+    await page.evaluate(() => window.__fakeHost.emit('zuvo-hidden'));
+    assert.equal(await scope('runState'), 'paused');
+    await page.evaluate(() => window.__fakeHost.emit('zuvo-hidden'));
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.deepEqual(await scope('[runState, msgEl.textContent]'), ['paused', '已暂停 · R 重开']);
+  });
+});
+
+test('each game without its file shows its name, texts and an empty board, and cannot start', async () => {
+  await withPage({ host: {} }, async ({ page, scope }) => {
+    for (const id of UNBUILT) {
+      await page.click('#moreBtn');
+      await page.click(`.gameItem[data-pick="${id}"] .giName`);
+      const got = await scope(`({ game, runState, overlay: openOverlay, msg: msgEl.textContent,
+        wantMsg: t('r.' + game), hint: keysHint.innerHTML, wantHint: hintHTML(game),
+        pixel: Array.from(ctx.getImageData(180, 180, 1, 1).data).join(), stored: localStorage.getItem('nubrik_last_game') })`);
+      assert.deepEqual([got.game, got.runState, got.overlay, got.msg, got.hint, got.pixel, got.stored],
+        [id, 'ready', null, got.wantMsg, got.wantHint, '253,250,243,255', id]);
+      assert.notEqual(got.msg, 'r.' + id);
+      for (const press of ['Space', 'r', 'ArrowUp']) await page.keyboard.press(press);
+      await page.click('#mainBtn');
+      await page.click('#resetBtn');
+      assert.deepEqual(await scope('[runState, running, stateEl.textContent]'), ['ready', false, '准备开始'], id);
+      await page.click('#helpBtn');
+      assert.equal(await scope('helpTitle.textContent'), await scope(`t('game.${id}')`));
+      await page.keyboard.press('Escape');
+      await page.click('#langBtn');
+      await page.click('#langBtn');
+    }
+    assert.match(await scope("(switchGame('flappy'), keysHint.innerHTML)"), /R restart|R 重开/);
+    assert.doesNotMatch(await scope('keysHint.innerHTML'), /空格暂停/);
+  });
+});
+
+test('the score bump plays only for 2048 and only when the shown score changes', async () => {
+  await withPage({}, async ({ scope }) => {
+    assert.equal(await scope("score = 10; setHud(); scoreEl.classList.contains('bump')"), false);
+    await scope("switchGame('g2048'); scoreEl.classList.remove('bump')");
+    assert.equal(await scope("score = 0; setHud(); scoreEl.classList.contains('bump')"), false);
+    assert.equal(await scope("score = 4; setHud(); scoreEl.classList.contains('bump')"), true);
+  });
+});
+
+test('a draw error while the theme changes is swallowed; attribute and palette are set', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    await scope("S.snake = null"); // drawSnake now throws
+    await page.click('#gearBtn');
+    await page.selectOption('#setTheme', 'dark');
+    assert.deepEqual(await scope("[document.documentElement.dataset.theme, PAL.bg]"), ['dark', '#111827']);
+  });
+});
