@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openPage, browser, closeBrowser, PAGE_FILE, ORIGIN } from './harness.mjs';
+import { withPage, browser, closeBrowser, PAGE_FILE, ORIGIN } from './harness.mjs';
 
 after(closeBrowser);
 
@@ -17,35 +17,29 @@ const GAME_IDS = ['snake', 'g2048', 'mine', 'brick', 'tetris', 'memory', 'shoote
   'flappy', 'sudoku', 'sokoban', 'puzzle', 'word', 'hg'];
 const PLACEHOLDERS = new Set(['s', 'n', 'm', 'lv', 'total', 'f', 'l', 'r', 'c', 'w', 'done']);
 
-// Runs fn with an open page and closes its context afterwards.
-async function withPage(opened, fn) {
-  const p = await opened;
-  try {
-    return await fn(p);
-  } finally {
-    await p.context.close();
-  }
-}
-
 // Opens the page with a script of our own run before it, for what the harness cannot set up:
-// an empty browser language, a storage that throws.
-async function openWithInit(initScript, arg) {
+// an empty browser language.
+async function withInitPage(initScript, fn) {
   const b = await browser();
   const context = await b.newContext({ viewport: { width: 308, height: 460 } });
   const html = readFileSync(PAGE_FILE);
   await context.route(`${ORIGIN}/**`, (route) =>
     route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html }));
   const page = await context.newPage();
-  await page.addInitScript(initScript, arg);
-  await page.addInitScript(() => {
-    window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
-  });
-  await page.goto(`${ORIGIN}/index.html`);
-  return { context, scope: (src) => page.evaluate((s) => window.__nubrikScope(s), src) };
+  try {
+    await page.addInitScript(initScript);
+    await page.addInitScript(() => {
+      window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
+    });
+    await page.goto(`${ORIGIN}/index.html`);
+    await fn({ scope: (src) => page.evaluate((s) => window.__nubrikScope(s), src) });
+  } finally {
+    await context.close();
+  }
 }
 
 test('both languages hold the same 183 keys in the 32 families', async () => {
-  await withPage(openPage(), async ({ scope }) => {
+  await withPage({}, async ({ scope }) => {
     const d = await scope('JSON.parse(JSON.stringify(I18N))');
     assert.deepEqual(Object.keys(d), ['zh', 'en']);
     const zh = Object.keys(d.zh);
@@ -67,7 +61,7 @@ test('both languages hold the same 183 keys in the 32 families', async () => {
 });
 
 test('texts are non-empty, with the same placeholders in both languages', async () => {
-  await withPage(openPage(), async ({ scope }) => {
+  await withPage({}, async ({ scope }) => {
     const d = await scope('JSON.parse(JSON.stringify(I18N))');
     const names = (s) => [...s.matchAll(/\{([a-z]+)\}/g)].map((m) => m[1]).sort();
     for (const k of Object.keys(d.zh)) {
@@ -102,7 +96,7 @@ test('texts are non-empty, with the same placeholders in both languages', async 
 });
 
 test('texts whose blanks and wording matter to their callers', async () => {
-  await withPage(openPage(), async ({ scope }) => {
+  await withPage({}, async ({ scope }) => {
     const d = await scope('JSON.parse(JSON.stringify(I18N))');
     const cases = [
       // [key, zh, en]
@@ -125,7 +119,7 @@ test('texts whose blanks and wording matter to their callers', async () => {
 });
 
 test('t falls back to the Chinese text, then to the key', async () => {
-  await withPage(openPage({ storage: { nubrik_lang: 'en' } }), async ({ scope }) => {
+  await withPage({ storage: { nubrik_lang: 'en' } }, async ({ scope }) => {
     assert.equal(await scope('LANG'), 'en');
     const got = await scope(`(() => {
       I18N.zh['x.onlyZh'] = '只有中文';
@@ -154,7 +148,7 @@ test('t falls back to the Chinese text, then to the key', async () => {
 });
 
 test('t fills placeholders in member order and leaves unknown ones', async () => {
-  await withPage(openPage({ locale: 'zh-CN' }), async ({ scope }) => {
+  await withPage({ locale: 'zh-CN' }, async ({ scope }) => {
     const got = await scope(`(() => {
       I18N.zh['x.chain'] = '{a}-{b}-{a}';
       const r = {
@@ -203,25 +197,20 @@ test('the first language comes from storage, else from the browser language', as
   for (const [locale, stored, want] of cases) {
     const opts = { locale };
     if (stored !== undefined) opts.storage = { nubrik_lang: stored };
-    await withPage(openPage(opts), async ({ scope }) => {
+    await withPage(opts, async ({ scope }) => {
       assert.equal(await scope('LANG'), want, `${locale} with ${JSON.stringify(stored)}`);
     });
   }
 });
 
 test('an empty browser language gives Chinese; unreadable storage keeps Chinese', async () => {
-  const emptyLanguage = openWithInit(() => {
+  await withInitPage(() => {
     Object.defineProperty(Navigator.prototype, 'language', { get: () => '' });
-  });
-  await withPage(emptyLanguage, async ({ scope }) => {
+  }, async ({ scope }) => {
     assert.equal(await scope('LANG'), 'zh');
   });
   // An English browser must not be consulted when reading storage throws.
-  const noStorage = openWithInit(() => {
-    Object.defineProperty(Navigator.prototype, 'language', { get: () => 'en-US' });
-    Object.defineProperty(window, 'localStorage', { get() { throw new Error('denied'); } });
-  });
-  await withPage(noStorage, async ({ scope }) => {
+  await withPage({ locale: 'en-US', storageBroken: true }, async ({ scope }) => {
     assert.equal(await scope('LANG'), 'zh');
     assert.equal(await scope("t('btn.start')"), '开始');
   });
