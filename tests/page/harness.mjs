@@ -96,6 +96,7 @@ function hookScript() {
  *     stop it, so that time passes only through page.clock.runFor
  *   hook: false to leave the test hook out (default on)
  *   storageBroken: true to make every local-storage access throw
+ *   initScripts: further functions run before the page script, after the options above
  * Returns { page, context, scope(src), messages } where scope evaluates source inside
  * the page's script scope, and messages collects console warnings, errors and page errors.
  */
@@ -131,6 +132,7 @@ export async function openPage(opts = {}) {
   if (opts.seed !== undefined) await page.addInitScript(seededRandomScript, opts.seed);
   if (opts.host) await page.addInitScript(fakeHostScript, opts.host);
   if (opts.hook !== false) await page.addInitScript(hookScript);
+  for (const script of opts.initScripts || []) await page.addInitScript(script);
   await page.goto(`${ORIGIN}/index.html`);
   const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
   return { page, context, scope, messages };
