@@ -172,3 +172,12 @@ test('a draw error while the theme changes is swallowed; attribute and palette a
     assert.deepEqual(await scope("[document.documentElement.dataset.theme, PAL.bg]"), ['dark', '#111827']);
   });
 });
+
+test('pointer positions reach drawing units of the 360-unit buffer shown at 264 pixels', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    const box = await page.locator('#cv').boundingBox();
+    assert.equal(box.width, 264);
+    const p = await scope(`canvasPoint({ clientX: ${box.x + 132}, clientY: ${box.y + 264} })`);
+    assert.deepEqual(p, { x: 180, y: 360 });
+  });
+});

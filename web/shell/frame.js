@@ -110,3 +110,9 @@ function roundRectPath(x, y, w, h, r) {
   ctx.beginPath();
   ctx.roundRect(x, y, w, h, r);
 }
+
+// A pointer position in drawing units of the 360 × 360 buffer, whatever size the canvas is shown at.
+function canvasPoint(e) {
+  const box = cv.getBoundingClientRect();
+  return { x: (e.clientX - box.left) * 360 / box.width, y: (e.clientY - box.top) * 360 / box.height };
+}
