@@ -62,6 +62,9 @@ test('overlapping panic-key changes: the selector ends on the key in force', asy
     await page.selectOption('#setPanic', 'Alt+Q');
     await page.selectOption('#setPanic', 'Alt+M');
     assert.deepEqual(await scope('[setPanic.value, PANIC_KEY]'), ['Alt+M', 'Alt+T']);
+    // Refilling the dialog while a change is pending keeps showing that change.
+    await scope("applyLang('zh')");
+    assert.equal(await scope('setPanic.value'), 'Alt+M');
     await settle(page, 0, true, null);
     assert.deepEqual(await scope('[setPanic.value, PANIC_KEY]'), ['Alt+M', 'Alt+Q']);
     await settle(page, 1, false, 'register failed: busy');

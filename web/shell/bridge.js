@@ -66,8 +66,12 @@ const setOpacity = document.getElementById('setOpacity');
 const setOpacityVal = document.getElementById('setOpacityVal');
 const setTheme = document.getElementById('setTheme');
 
+// Panic-key changes are not serialised. While any is pending the selector shows the latest
+// choice; once none is, it shows the key in force, whatever order the replies came in.
+let panicPending = 0;
+
 function syncSettingsUI() {
-  setPanic.value = PANIC_KEY;
+  if (panicPending === 0) setPanic.value = PANIC_KEY;
   setTop.checked = SETTINGS.alwaysOnTop;
   setMin.checked = SETTINGS.startMinimized;
   setMouseHide.checked = MOUSE_HIDE;
@@ -83,9 +87,6 @@ function syncSettingsUI() {
   setPanicNote.textContent = t('set.panicNote');
 }
 
-// Panic-key changes are not serialised. While any is pending the selector shows the latest
-// choice; once none is, it shows the key in force, whatever order the replies came in.
-let panicPending = 0;
 
 function panicSettled(note) {
   setPanicNote.textContent = note;
