@@ -1,0 +1,182 @@
+// Snake's script time per frame (step and draw, the whole frame function) in headless
+// Chromium, median and p99 over 10,000 frames; and the frame requests made while the game is
+// ready, paused or over, which must be none.
+// node bench/page/snake-frame.mjs [frames]
+//
+// The page is served at a localhost origin with cross-origin isolation, so that
+// performance.now() has its fine resolution (5 µs) rather than the coarse 100 µs.
+import { readFileSync } from 'node:fs';
+import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
+
+const FRAMES = Number(process.argv[2] || 10000);
+const WARMUP = 500;
+const FRAME_MS = 1000 / 60;
+const ORIGIN = 'http://localhost:47809';
+
+async function openIsolated() {
+  const b = await browser();
+  const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
+  const html = readFileSync(PAGE_FILE);
+  await context.route(`${ORIGIN}/**`, (route) => route.fulfill({
+    status: 200,
+    contentType: 'text/html; charset=utf-8',
+    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+    body: html,
+  }));
+  const page = await context.newPage();
+  const messages = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') messages.push(m.text()); });
+  page.on('pageerror', (e) => messages.push(e.message));
+  await page.addInitScript(() => {
+    window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
+  });
+  await page.goto(`${ORIGIN}/index.html`);
+  const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
+  return { page, context, scope, messages };
+}
+
+// Runs inside the page scope. A pilot keeps the snake on a closed path through every cell
+// (row by row over columns 1..19, back up column 0), so a run lasts as long as wanted; it is
+// not timed. Frames are driven synthetically, FRAME_MS apart, with frame requests stubbed so
+// that nothing else runs in between; each frame's drawing is rasterised before the next.
+function measureSource(frames, warmup, frameMs, bodyLength) {
+  return `(() => {
+    const path = [];
+    for (let y = 0; y < 20; y++) {
+      for (let i = 0; i < 19; i++) path.push({ x: y % 2 ? 19 - i : 1 + i, y });
+    }
+    for (let y = 19; y >= 0; y--) path.push({ x: 0, y });
+    const at = new Map(path.map((c, i) => [c.x + ',' + c.y, i]));
+    const pilot = () => {
+      const h = S.snake[0];
+      const n = path[(at.get(h.x + ',' + h.y) + 1) % path.length];
+      S.next = { x: n.x - h.x, y: n.y - h.y };
+    };
+    const layBody = () => {
+      const head = at.get('10,10');
+      S.snake = [];
+      for (let i = 0; i < ${bodyLength}; i++) S.snake.push(path[(head - i + 400) % 400]);
+      const prev = S.snake[1];
+      S.dir = { x: 10 - prev.x, y: 10 - prev.y };
+      placeFood();
+    };
+    const start = () => {
+      setDiff('snake', 'normal');
+      refreshForGame();
+      startGame();
+      cancelFrame();
+      layBody();
+    };
+    const realRaf = window.requestAnimationFrame;
+    let ids = 0;
+    window.requestAnimationFrame = () => ++ids;
+    const times = [];
+    const stepped = [];
+    let restarts = 0;
+    let maxLen = 0;
+    try {
+      start();
+      let now = lastT;
+      for (let i = 0; i < ${frames} + ${warmup}; i++) {
+        if (!running) { restarts++; start(); now = lastT; }
+        pilot();
+        const len = S.snake.length;
+        const head = S.snake[0];
+        now += ${frameMs};
+        const t0 = performance.now();
+        snakeLoop(now);
+        const t1 = performance.now();
+        // Rasterise now, untimed, as the browser would between two frames; otherwise the
+        // drawing of thousands of frames piles up and lands in one frame's time.
+        ctx.getImageData(0, 0, 1, 1);
+        maxLen = Math.max(maxLen, S.snake.length);
+        if (i >= ${warmup}) {
+          times.push(t1 - t0);
+          stepped.push(S.snake[0] !== head || S.snake.length !== len);
+        }
+      }
+    } finally {
+      window.requestAnimationFrame = realRaf;
+      refreshForGame();
+    }
+    return { times, stepped, restarts, maxLen, isolated: crossOriginIsolated };
+  })()`;
+}
+
+function stats(xs) {
+  const s = [...xs].sort((a, b) => a - b);
+  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  const mean = s.reduce((a, b) => a + b, 0) / (s.length || 1);
+  return { n: s.length, median: q(0.5), p99: q(0.99), mean, max: s[s.length - 1] };
+}
+const fmt = (o) => `median ${o.median.toFixed(4)} ms, p99 ${o.p99.toFixed(4)} ms, ` +
+  `mean ${o.mean.toFixed(4)} ms, max ${o.max.toFixed(4)} ms (${o.n} frames)`;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Counts, in real time with the real frame clock, every frame request and every frame
+// delivered, by the run state at that moment.
+async function idleFrames(p) {
+  await p.scope(`(() => {
+    window.__req = [];
+    window.__fired = [];
+    const real = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => {
+      window.__req.push(runState);
+      return real((ts) => { window.__fired.push(runState); cb(ts); });
+    };
+    setDiff('snake', 'normal');
+    refreshForGame();
+  })()`);
+  const counts = () => p.page.evaluate(() => ({ req: window.__req.length, fired: window.__fired.length }));
+  const window_ = async (label, ms) => {
+    const a = await counts();
+    await sleep(ms);
+    const b = await counts();
+    return { label, requested: b.req - a.req, delivered: b.fired - a.fired };
+  };
+  const out = [];
+  out.push(await window_('ready', 1000));
+  await p.scope('startGame(); S.food = { x: 0, y: 0 }');
+  out.push(await window_('running', 500));
+  await p.scope('pauseGame()');
+  out.push(await window_('paused', 1000));
+  await p.scope('resumeGame()');
+  // Straight on to the wall: the run ends by itself.
+  for (let i = 0; i < 100 && (await p.scope('runState')) !== 'over'; i++) await sleep(50);
+  out.push({ label: 'run ended', state: await p.scope('runState') });
+  out.push(await window_('over', 1000));
+  const byState = await p.page.evaluate(() => window.__req.reduce((m, s) => ((m[s] = (m[s] || 0) + 1), m), {}));
+  return { out, byState };
+}
+
+const p = await openIsolated();
+try {
+  for (const [label, bodyLength] of [['from the start (3 cells)', 3], ['long snake (300 cells)', 300]]) {
+    const r = await p.scope(measureSource(FRAMES, WARMUP, FRAME_MS, bodyLength));
+    const all = stats(r.times);
+    const withStep = stats(r.times.filter((_, i) => r.stepped[i]));
+    const drawOnly = stats(r.times.filter((_, i) => !r.stepped[i]));
+    console.log(`snake frame, ${label}: ${fmt(all)}`);
+    console.log(`  frames with a step: ${fmt(withStep)}`);
+    console.log(`  frames without a step: ${fmt(drawOnly)}`);
+    console.log(`  longest body ${r.maxLen}, runs restarted ${r.restarts}, ` +
+      `cross-origin isolated ${r.isolated}; target median < 0.3 ms: ${all.median < 0.3 ? 'met' : 'MISSED'}`);
+  }
+  const idle = await idleFrames(p);
+  for (const w of idle.out) {
+    if ('state' in w) console.log(`idle check: ${w.label} (${w.state})`);
+    else console.log(`idle check: ${w.label}: ${w.requested} frames requested, ${w.delivered} delivered`);
+  }
+  console.log(`idle check: requests by run state at the request: ${JSON.stringify(idle.byState)}`);
+  const idleRequests = idle.out.filter((w) => w.label !== 'running' && 'requested' in w)
+    .reduce((a, w) => a + w.requested, 0);
+  console.log(`idle check: frames requested while ready, paused or over: ${idleRequests}`);
+  // The readback hint comes from this benchmark's own rasterising, not from the page.
+  const messages = p.messages.filter((m) => !m.startsWith('Canvas2D: Multiple readback'));
+  if (messages.length) console.log(`page messages:\n${messages.join('\n')}`);
+  if (idleRequests !== 0) process.exitCode = 1;
+} finally {
+  await p.context.close();
+  await closeBrowser();
+}
