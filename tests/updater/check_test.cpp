@@ -255,8 +255,8 @@ TEST(CheckUpdate, SendsItsUserAgentAndNoCache) {
   auto log = server().take_log();
   ASSERT_EQ(log.size(), 2u);
   for (const auto& request : log) {
-    EXPECT_EQ(request["headers"]["user-agent"], "Nubrik-Updater");
-    EXPECT_EQ(request["headers"]["cache-control"], "no-cache");
+    EXPECT_EQ(request["headers"].value("user-agent", ""), "Nubrik-Updater");
+    EXPECT_EQ(request["headers"].value("cache-control", ""), "no-cache");
   }
 }
 

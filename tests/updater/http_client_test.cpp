@@ -107,8 +107,8 @@ TEST(HttpClient, SendsUserAgentAndExtraHeaders) {
   ASSERT_TRUE(got.response) << got.error;
   auto log = server().take_log();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0]["headers"]["user-agent"], "probe-agent");
-  EXPECT_EQ(log[0]["headers"]["cache-control"], "no-cache");
+  EXPECT_EQ(log[0]["headers"].value("user-agent", ""), "probe-agent");
+  EXPECT_EQ(log[0]["headers"].value("cache-control", ""), "no-cache");
 }
 
 TEST(HttpClient, ReadsTheBodyOnlyOfSuccessfulResponses) {
