@@ -121,7 +121,7 @@ test('the page preferences in the settings dialog', async () => {
 test('the update dialog shows the offer as text and installs with the offered url and checksum', async () => {
   const update = { version: 'v2.0.0<script>', notes: 'line one\n<img src=x onerror="window.__pwned=1">',
     url: 'https://dl.test/nubrik', sha256: 'abc123' };
-  await withPage({ host: { check_update: update, install_update: { pending: true } }, locale: 'en-US' },
+  await withPage({ host: { check_update: update, install_update: { pending: true } }, locale: 'en-US', clock: 'paused' },
     async ({ page, scope }) => {
       const view = () => scope(`({ shown: updateMask.classList.contains('show'), title: upTitle.textContent,
         ver: upVer.textContent, notes: upNotes.textContent, tags: updateMask.querySelectorAll('img,script').length,

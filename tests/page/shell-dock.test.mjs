@@ -49,7 +49,7 @@ test('pins: at most seven, the oldest drops; no unpin at three; storage follows'
 });
 
 test('a dock tab or a picked game switches, stores the game and abandons the run unsaved', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     await scope('score = 990');
     await page.click('#tabs .tab[data-game="mine"]');
@@ -69,7 +69,7 @@ test('a dock tab or a picked game switches, stores the game and abandons the run
 });
 
 test('opening a dialog pauses a run; at most one is open; no way of closing resumes', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     await page.click('#gearBtn');
     assert.deepEqual(await scope('[runState, openOverlay, msgEl.textContent]'), ['paused', 'settingsMask', '已暂停 · R 重开']);

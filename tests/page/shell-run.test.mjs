@@ -44,7 +44,7 @@ test('the main button walks ready, running, paused, running, over and back to re
 });
 
 test('Space is taken by its code, in every state; R restarts from every state', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     const key = (init) => page.evaluate((i) => document.dispatchEvent(
       new KeyboardEvent('keydown', { ...i, bubbles: true, cancelable: true })), init);
     assert.equal(await key({ key: ' ', code: 'KeyX' }), true);
@@ -73,7 +73,7 @@ test('Space is taken by its code, in every state; R restarts from every state', 
 });
 
 test('the restart button restarts in every state, ready and over included', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     for (const setup of ['', 'startGame()', 'startGame(); pauseGame()', "startGame(); gameOver('x')"]) {
       await scope(`refreshForGame(); ${setup}`);
       await page.click('#resetBtn');
@@ -84,7 +84,7 @@ test('the restart button restarts in every state, ready and over included', asyn
 });
 
 test('game keys act only while a run goes on unpaused', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('ArrowUp');
     assert.equal(await scope('S.next'), null);
     await page.keyboard.press('Space');
@@ -98,7 +98,7 @@ test('game keys act only while a run goes on unpaused', async () => {
 });
 
 test('blur pauses a run and dims; focus undims and leaves it paused', async () => {
-  await withPage({ storage: { nubrik_opacity: '0.8' } }, async ({ page, scope }) => {
+  await withPage({ storage: { nubrik_opacity: '0.8' }, clock: 'paused' }, async ({ page, scope }) => {
     const opacity = () => scope('document.body.style.opacity');
     assert.equal(await opacity(), '0.8');
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
@@ -117,7 +117,7 @@ test('blur pauses a run and dims; focus undims and leaves it paused', async () =
 });
 
 test('the host hidden event pauses a running run and nothing else', async () => {
-  await withPage({ host: {} }, async ({ page, scope }) => {
+  await withPage({ host: {}, clock: 'paused' }, async ({ page, scope }) => {
     await page.evaluate(() => window.__fakeHost.emit('zuvo-hidden'));
     assert.equal(await scope('runState'), 'ready');
     await page.keyboard.press('Space');
@@ -165,7 +165,7 @@ test('the score bump plays only for 2048 and only when the shown score changes',
 });
 
 test('a draw error while the theme changes is swallowed; attribute and palette are set', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await scope("S.snake = null"); // drawSnake now throws
     await page.click('#gearBtn');
     await page.selectOption('#setTheme', 'dark');

@@ -123,7 +123,7 @@ test('the first start writes the tip once; after 4 s the ready tip unless a run 
 });
 
 test('storage that throws: defaults everywhere, no tip, and the page still plays', async () => {
-  await withPage({ storageBroken: true, clock: true, locale: 'en-US' }, async ({ page, scope }) => {
+  await withPage({ storageBroken: true, clock: 'paused', locale: 'en-US' }, async ({ page, scope }) => {
     assert.deepEqual(await scope(`[game, THEME, OPACITY, LANG, MOUSE_HIDE, MOUSE_DELAY,
       JSON.stringify(DIFF), PINS.join()]`),
     ['snake', 'auto', 1, 'zh', false, 600, '{}', 'snake,g2048,mine,brick,gomoku,hg']);

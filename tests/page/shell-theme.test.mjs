@@ -37,7 +37,7 @@ test('auto, and any unknown stored theme, follow the system scheme live', async 
 });
 
 test('a scheme change while paused repaints the board without the card; the run stays paused', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     await page.keyboard.press('Space');
     assert.equal(await scope('Array.from(ctx.getImageData(60, 130, 1, 1).data).join()'), '255,255,255,255');
