@@ -14,12 +14,14 @@ test('the dock and the grid show every game in order, with names and pins', asyn
       tabs: Array.from(document.querySelectorAll('#tabs .tab[data-game]')).map((b) => b.dataset.game + ':' + b.title),
       items: Array.from(document.querySelectorAll('.gameItem')).map((i) => i.dataset.pick + ':' + i.querySelector('.giName').textContent),
       icons: document.querySelectorAll('.gameItem .giIcon svg').length,
-      more: moreBtn.title, shown: ${shownTabs}, stars: ${stars} })`);
+      more: moreBtn.title, shown: ${shownTabs}, stars: ${stars},
+      bound: document.querySelectorAll('[data-t]:not(.tab)').length })`);
     const names = await scope('GAME_IDS.map((g) => g + ":" + t("game." + g))');
     assert.deepEqual(got.tabs, names);
     assert.deepEqual(got.items, names);
     assert.equal(got.icons, 14);
     assert.equal(got.more, 'All games');
+    assert.equal(got.bound, 30); // texts bound to the dictionary outside the dock
     assert.equal(got.shown, 'snake,g2048,mine,brick,gomoku,hg');
     assert.equal(got.stars, 'snake,g2048,mine,brick,gomoku,hg');
   });
