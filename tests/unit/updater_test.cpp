@@ -2,6 +2,7 @@
 // texts of the swap scripts.
 #include <gtest/gtest.h>
 
+#include "context/context.h"
 #include "platform/http.h"
 #include "updater/install.h"
 #include "updater/manifest.h"
@@ -61,7 +62,10 @@ TEST(ParseVersion, TriplesCompareMajorThenMinorThenPatch) {
   EXPECT_LT((VersionTriple{1, 8, 9}), (VersionTriple{1, 9, 0}));
   EXPECT_LT((VersionTriple{1, 99, 99}), (VersionTriple{2, 0, 0}));
   EXPECT_LT((VersionTriple{2, 0, 0}), (VersionTriple{4294967295u, 0, 0}));
-  EXPECT_EQ((VersionTriple{1, 8, 0}), updater::parse_version(updater::CURRENT_VERSION));
+}
+
+TEST(ParseVersion, RunningVersionIsTheContextsVersion) {
+  EXPECT_EQ(updater::CURRENT_VERSION, context::create_app_context().version);
 }
 
 json with_entry(json entry, json version = "2.0.0") {
