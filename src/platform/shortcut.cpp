@@ -101,9 +101,12 @@ const Grab* grab_matching(const GlobalShortcuts& g, const XKeyEvent& key) {
 }
 
 // Without detectable auto-repeat the server sends a held key as release/press pairs
-// stamped with the same time; such a release is not the end of the press.
+// stamped with the same time; such a release is not the end of the press. The two are
+// sent together but can reach us in separate reads, so a round trip makes sure that the
+// press, if there is one, has arrived.
 bool release_is_repeat(Display* display, const XKeyEvent& release) {
-  if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+  if (XEventsQueued(display, QueuedAfterReading) == 0) XSync(display, False);
+  if (XEventsQueued(display, QueuedAlready) == 0) return false;
   XEvent next;
   XPeekEvent(display, &next);
   return next.type == KeyPress && next.xkey.keycode == release.keycode &&
