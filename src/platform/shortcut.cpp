@@ -127,11 +127,10 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     if (held != g.held.end()) return GDK_FILTER_REMOVE;
     const Grab* grab = grab_matching(g, key);
     if (grab == nullptr) return GDK_FILTER_CONTINUE;
-    Shortcut shortcut = grab->shortcut;
+    // Copied: the handler may change the registrations, and with them `grab`.
+    const Shortcut shortcut = grab->shortcut;
     g.held.push_back({static_cast<KeyCode>(key.keycode), shortcut});
-    // Copied first: the handler may change the registrations.
-    ShortcutHandler handler = g.handler;
-    if (handler) handler(shortcut, ShortcutState::Pressed);
+    if (g.handler) g.handler(shortcut, ShortcutState::Pressed);
     return GDK_FILTER_REMOVE;
   }
 
@@ -139,10 +138,9 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
   // meanwhile or its modifiers were let go first, so that every press gets its release.
   if (held == g.held.end()) return GDK_FILTER_CONTINUE;
   if (release_is_repeat(g.display, key)) return GDK_FILTER_REMOVE;
-  Shortcut shortcut = held->shortcut;
+  const Shortcut shortcut = held->shortcut;
   g.held.erase(held);
-  ShortcutHandler handler = g.handler;
-  if (handler) handler(shortcut, ShortcutState::Released);
+  if (g.handler) g.handler(shortcut, ShortcutState::Released);
   return GDK_FILTER_REMOVE;
 }
 
