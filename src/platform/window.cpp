@@ -166,6 +166,14 @@ void create_window(App& app, const WindowConfig& cfg) {
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
   }
+  // Window tests may reach into the page before its script runs.
+  if (const char* extra = std::getenv("NUBRIK_TEST_INIT_SCRIPT"); extra && test_build()) {
+    WebKitUserScript* script =
+        webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "nubrik", nullptr);
   g_signal_connect(ucm, "script-message-with-reply-received::nubrik", G_CALLBACK(on_script_message),
                    w.get());

@@ -34,13 +34,21 @@ export async function until(what, fn, ms = GUARD_MS) {
 
 const started = [];
 // A window manager (keep-above, focus, decorations), once per test file.
-export async function desktop({ tray = false } = {}) {
+export async function desktop({ tray = false, compositor = false } = {}) {
   if (!process.env.DISPLAY) throw new Error('window tests need an X display (run them under xvfb-run)');
   if (!started.some((p) => p.name === 'openbox')) {
     const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
     wm.name = 'openbox';
     started.push(wm);
     await until('the window manager', async () => (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id'));
+  }
+  if (compositor && !started.some((p) => p.name === 'xcompmgr')) {
+    // Real transparency: what the page leaves unpainted shows the desktop behind it.
+    await sh('xsetroot', ['-solid', '#c7d2dc']);
+    const c = spawn('xcompmgr', [], { stdio: 'ignore' });
+    c.name = 'xcompmgr';
+    started.push(c);
+    await sleep(300);
   }
   if (tray && !started.some((p) => p.name === 'watcher')) {
     const w = spawn('status-notifier-watcher', [], { stdio: 'ignore' });

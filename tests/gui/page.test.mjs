@@ -1,0 +1,117 @@
+// The page in the real window: start-up, pause on the panic key, the settings dialog
+// driving the host for real, and screenshots of both themes in both languages.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey } from './harness.mjs';
+
+// Hands the page's scope to the tests, as the page tests' hook does.
+const HOOK = 'window.__nubrikTestHook = function (evalInScope) { window.__scope = evalInScope; };';
+const SHOTS = path.join(ROOT, 'build/screenshots');
+
+before(() => desktop({ compositor: true }));
+after(() => stopDesktop());
+
+async function startPage(home) {
+  const app = await startApp(home, { env: { NUBRIK_TEST_INIT_SCRIPT: HOOK } });
+  await until('the page to be ready', () => app.js('return window.__zuvoReady === true'));
+  app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
+  return app;
+}
+
+// The same user action as a click, through the page.
+const click = (app, id) => app.js(`document.getElementById(${JSON.stringify(id)}).click(); return 1`);
+const change = (app, id, value) => app.js(`const el = document.getElementById(${JSON.stringify(id)});
+  if (typeof ${JSON.stringify(value)} === 'boolean') el.checked = ${JSON.stringify(value)}; else el.value = ${JSON.stringify(value)};
+  el.dispatchEvent(new Event('change')); return 1`);
+
+test('the page boots, names the window, and the panic key pauses a running Snake', async () => {
+  const home = makeHome();
+  const app = await startPage(home);
+  try {
+    assert.match(await app.xprop('_NET_WM_NAME'), /"Nubrik"/);
+    assert.equal(await app.scope('game'), 'snake');
+    assert.equal(await app.scope('runState'), 'ready');
+    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+    await sh('xdotool', ['key', 'space']);
+    await until('Snake to run', async () => (await app.scope('runState')) === 'running');
+    const before = await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])');
+    await sh('xdotool', ['key', 'alt+t']);
+    await app.waitMapped(false);
+    assert.deepEqual(await app.scope('[runState, running, paused]'), ['paused', true, true]);
+    await new Promise((r) => setTimeout(r, 600));  // several steps' worth of time
+    await sh('xdotool', ['key', 'alt+t']);
+    await app.waitMapped(true);
+    // Showing again does not resume; the snake has not moved while hidden.
+    assert.equal(await app.scope('runState'), 'paused');
+    assert.equal(await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])'), before);
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
+test('the settings dialog moves the panic key and sets the two window settings for real', async () => {
+  const home = makeHome();
+  const app = await startPage(home);
+  const other = await holdKey('Alt+M');
+  try {
+    await click(app, 'gearBtn');
+    assert.equal(await app.scope('openOverlay'), 'settingsMask');
+    await change(app, 'setPanic', 'Alt+Q');
+    await until('the new key to be stored', () => home.readSettings()?.includes('"Alt+Q"'));
+    await until('the note', async () => (await app.js('return setPanicNote.textContent')).endsWith('Alt+Q'));
+    const taker = await holdKey('Alt+T');
+    assert.match(taker.output(), /registered Alt\+T/, 'the host let go of Alt+T');
+    await taker.release();
+
+    // A key another program holds: the selector goes back and the host's error shows.
+    await change(app, 'setPanic', 'Alt+M');
+    await until('the failure note', async () => /register failed: /.test(await app.js('return setPanicNote.textContent')));
+    assert.equal(await app.js('return setPanic.value'), 'Alt+Q');
+    assert.equal(JSON.parse(home.readSettings()).panic_key, 'Alt+Q');
+
+    await change(app, 'setTop', true);
+    await until('keep-above', async () => (await app.xprop('_NET_WM_STATE')).includes('_NET_WM_STATE_ABOVE'));
+    await change(app, 'setMin', true);
+    await until('start hidden stored', () => JSON.parse(home.readSettings() || '{}').start_minimized === true);
+    assert.deepEqual(JSON.parse(home.readSettings()), { always_on_top: true, panic_key: 'Alt+Q', start_minimized: true });
+  } finally {
+    await other.release();
+    await app.stop();
+    home.remove();
+  }
+  // The next start begins hidden and on top.
+});
+
+test('screenshots of the light and dark themes in both languages', async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  const home = makeHome();
+  let app = await startPage(home);
+  try {
+    for (const theme of ['light', 'dark']) {
+      for (const lang of ['zh', 'en']) {
+        await app.js(`localStorage.setItem('nubrik_theme', '${theme}'); localStorage.setItem('nubrik_lang', '${lang}'); return 1`);
+        await app.stop();
+        app = await startPage(home);
+        assert.equal(await app.scope('LANG'), lang);
+        await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+        await until('the window to have the focus', () => app.scope('winFocused'));
+        await new Promise((r) => setTimeout(r, 300));
+        const file = path.join(SHOTS, `${theme}-${lang}.png`);
+        // Taken from the screen, so the desktop shows through as a user would see it.
+        const info = await sh('xwininfo', ['-id', await app.windowId()]);
+        const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
+        const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
+        await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
+        // Not one flat colour: the board, dock and texts are drawn.
+        const colours = Number(await sh('/usr/bin/identify', ['-format', '%k', file]));
+        assert.ok(colours > 50, `${file} has ${colours} colours`);
+      }
+    }
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
