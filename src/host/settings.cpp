@@ -50,7 +50,7 @@ std::string format_settings(const Settings& settings) {
 
 bool write_settings_file(const fs::path& file, const Settings& settings) {
   if (!platform::readable_or_missing(file)) return false;
-  return platform::replace_file(file, format_settings(settings));
+  return !platform::write_file_whole(file, format_settings(settings), 0644);
 }
 
 void save_settings(platform::App& app, const Settings& settings) {

@@ -6,8 +6,17 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace platform {
+
+namespace {
+
+std::string system_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+}  // namespace
 
 bool readable_or_missing(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -18,24 +27,30 @@ bool readable_or_missing(const std::filesystem::path& file) {
   return errno == ENOENT;
 }
 
-bool replace_file(const std::filesystem::path& file, std::string_view text) {
-  std::string name = ".";
-  name.append(file.filename().string()).append(".XXXXXX");
-  std::string tmp = (file.parent_path() / name).string();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+std::optional<std::string> write_file_whole(const std::filesystem::path& path,
+                                            std::string_view bytes, mode_t mode) {
+  std::string tmp = path.native() + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return system_text(errno);
+  int error = 0;
+  for (size_t done = 0; !error && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+    } else {
+      done += static_cast<size_t>(n);
+    }
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (!error && ::fchmod(fd, mode) != 0) error = errno;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(tmp.c_str());
+    return system_text(error);
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

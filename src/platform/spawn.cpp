@@ -1,8 +1,6 @@
 #include "platform/spawn.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,32 +15,6 @@ std::string system_text(int error) {
 }
 
 }  // namespace
-
-std::optional<std::string> write_file_whole(const std::filesystem::path& path,
-                                            std::string_view bytes, mode_t mode) {
-  std::string tmp = path.native() + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return system_text(errno);
-  int error = 0;
-  for (size_t done = 0; !error && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (!error && ::fchmod(fd, mode) != 0) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(tmp.c_str());
-    return system_text(error);
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> spawn_detached(const std::vector<std::string>& argv) {
   if (argv.empty()) return system_text(EINVAL);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/app_internal.h"
+#include "platform/spawn.h"
 
 namespace platform {
 
@@ -300,15 +301,7 @@ Outcome framework_command(Window& w, const Invoke& call) {
   }
   if (c == "process.restart") {
     if (auto exe = current_exe()) {
-      std::string path = exe->string();
-      char* argv[] = {path.data(), nullptr};
-      GError* err = nullptr;
-      if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                         &err)) {
-        std::string text = err->message;
-        g_error_free(err);
-        return failure("restart failed: " + text);
-      }
+      if (auto err = spawn_detached({exe->string()})) return failure("restart failed: " + *err);
     }
     request_exit(app, 0);
     return success();

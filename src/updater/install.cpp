@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/digest.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/spawn.h"
 #include "updater/check.h"
