@@ -156,10 +156,13 @@ std::optional<std::filesystem::path> app_data_dir(App& app) {
 
 std::filesystem::path temp_dir() { return g_get_tmp_dir(); }
 
-std::optional<std::filesystem::path> current_exe() {
+std::optional<std::filesystem::path> current_exe(std::string* error) {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    if (error) *error = ec.message();
+    return std::nullopt;
+  }
   return p;
 }
 

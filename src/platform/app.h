@@ -159,6 +159,7 @@ void spawn_task(App& app, std::function<void()> task);
 // $XDG_CONFIG_HOME (or ~/.config) joined with the application identifier.
 std::optional<std::filesystem::path> app_data_dir(App& app);
 std::filesystem::path temp_dir();
-std::optional<std::filesystem::path> current_exe();
+// The path of the running executable; the system's error text in `error` when unknown.
+std::optional<std::filesystem::path> current_exe(std::string* error = nullptr);
 
 }  // namespace platform

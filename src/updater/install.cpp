@@ -102,8 +102,9 @@ UpdatePaths update_paths(const fs::path& cur, const fs::path& temp_dir) {
 }
 
 std::optional<std::string> stage_update(const std::string& body, const InstallOptions& options) {
-  std::optional<fs::path> cur = options.exe ? options.exe : platform::current_exe();
-  if (!cur) return "the path of the running executable cannot be determined";
+  std::string exe_error;
+  std::optional<fs::path> cur = options.exe ? options.exe : platform::current_exe(&exe_error);
+  if (!cur) return exe_error;
   UpdatePaths paths =
       update_paths(*cur, options.temp_dir ? *options.temp_dir : platform::temp_dir());
   if (auto error = platform::write_file_whole(paths.next, body, new_file_mode(paths.cur))) {
