@@ -19,6 +19,7 @@ test('the panic key hides and shows; the page hears of the hide first and of not
     await app.js(RECORD);
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
+    assert.equal(home.readSettings(), null, 'a first start writes no settings file');
     await until('the page to see the hide', () => app.js('return __seen.includes("visibility:hidden")'));
     const seen = await app.js('return __seen');
     assert.deepEqual(seen.slice(0, 2), ['zuvo-hidden:null:visible', 'visibility:hidden']);
@@ -100,6 +101,12 @@ test('set_panic_key moves the grab, and a refused key keeps the old one', async 
     await app.waitMapped(false);
     await sh('xdotool', ['key', 'alt+q']);
     await app.waitMapped(true);
+
+    // Choosing the active key again re-registers it.
+    assert.deepEqual(await app.invoke('set_panic_key', { key: 'Alt+Q' }), { ok: true, value: null });
+    const blocked = await holdKey('Alt+Q');
+    assert.match(blocked.output(), /register failed Alt\+Q/, 'the application still holds Alt+Q');
+    await blocked.release();
 
     const refused = await app.invoke('set_panic_key', { key: 'Alt+Shift+M' });
     assert.equal(refused.ok, false);
