@@ -8,12 +8,14 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev brotli
   libdbusmenu-glib-dev libgtest-dev
+  fonts-droid-fallback
   nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     xvfb xauth xdotool x11-utils openbox dbus dbus-x11
     haskell-status-notifier-item-utils trayer imagemagick chromium openssl curl
+    iproute2 util-linux x11-xserver-utils xcompmgr
   )
 fi
 
