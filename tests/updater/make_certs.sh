@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the updater tests' certificates in folder $1: a test certificate authority, a
 # server certificate for 127.0.0.1 signed by it, one signed by it for another name, and
-# a self-signed one that nothing trusts. Valid for two days.
+# a self-signed one that nothing trusts. Valid for two days. $2, if given, adds names to
+# the server certificate's subjectAltName (for example "DNS:updates.example").
 set -eu
 cd "$1"
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
@@ -17,7 +18,7 @@ signed() {  # name, subjectAltName
   openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
     -extfile "$1.ext" -out "$1.pem" 2>/dev/null
 }
-signed server "IP:127.0.0.1,DNS:localhost"
+signed server "IP:127.0.0.1,DNS:localhost${2:+,$2}"
 signed wrong-name "DNS:updates.invalid"
 
 key untrusted.key
