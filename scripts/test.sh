@@ -29,15 +29,26 @@ echo "== unit tests"
 (cd build && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/unit.log" || status=1
 count_ctest "$logs/unit.log"
 
-node_tests() {  # name, then the node --test arguments
-  local name=$1; shift
-  echo "== $name tests"
-  "$@" 2>&1 | tee "$logs/$name.log" || status=1
-  count_node "$logs/$name.log"
+node_tests() {  # name, then the command
+  local name=$1 out; shift
+  out=$(mktemp)
+  "$@" 2>&1 | tee "$out" || status=1
+  cat "$out" >> "$logs/$name.log"
+  count_node "$out"
+  rm -f "$out"
 }
-node_tests page node --test --test-reporter=tap --test-concurrency="$(nproc)" tests/page/
-node_tests gui xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-  node --test --test-reporter=tap --test-concurrency=1 tests/gui/
+# Page files run side by side where node can bound it; window files one at a time, since
+# they share one X server and its key grabs.
+parallel=()
+node --help 2>/dev/null | grep -q -- '--test-concurrency' && parallel=(--test-concurrency="$(nproc)")
+: > "$logs/page.log"; : > "$logs/gui.log"
+echo "== page tests"
+node_tests page node --test --test-reporter=tap "${parallel[@]}" tests/page/*.test.mjs
+echo "== gui tests"
+for f in tests/gui/*.test.mjs; do
+  node_tests gui xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+    node --test --test-reporter=tap "$f"
+done
 
 [ "$failed" -eq 0 ] || status=1
 echo "all: $passed passed, $failed failed"
