@@ -5,8 +5,10 @@ import { withPage, closeBrowser } from './harness.mjs';
 
 after(closeBrowser);
 
-const leave = (page) => page.evaluate(() => document.dispatchEvent(new MouseEvent('mouseleave')));
-const enter = (page) => page.evaluate(() => document.dispatchEvent(new MouseEvent('mouseenter')));
+// As WebKitGTK sends them when the pointer leaves or enters the window: to the root element
+// only, without bubbling (the document itself gets neither).
+const leave = (page) => page.evaluate(() => document.documentElement.dispatchEvent(new MouseEvent('mouseleave')));
+const enter = (page) => page.evaluate(() => document.documentElement.dispatchEvent(new MouseEvent('mouseenter')));
 const hides = (page) => page.evaluate(() => window.__fakeHost.calls.filter((c) => c.cmd === 'hide_window').length);
 const HIDE_ON = { nubrik_mouse_hide: '1' };
 

@@ -71,7 +71,10 @@ window.addEventListener('focus', function () {
   applyOpacity();
 });
 
-document.addEventListener('mouseleave', function () {
+// On the root element: WebKitGTK reports the pointer leaving the window only there, never
+// to the document itself.
+const pageRoot = document.documentElement;
+pageRoot.addEventListener('mouseleave', function () {
   if (!MOUSE_HIDE) return;
   clearTimeout(mouseHideTimer);
   mouseHideTimer = setTimeout(function () {
@@ -82,7 +85,7 @@ document.addEventListener('mouseleave', function () {
     else quiet(hostInvoke('hide_window'));
   }, MOUSE_DELAY);
 });
-document.addEventListener('mouseenter', function () {
+pageRoot.addEventListener('mouseenter', function () {
   clearTimeout(mouseHideTimer);
   mouseHideTimer = 0;
 });
