@@ -105,7 +105,8 @@ export async function waitFor(what, probe, ms = 5000) {
 
 export function run(command, args, { encoding = 'utf8' } = {}) {
   return new Promise((resolve, reject) => {
-    execFile(command, args, { timeout: 10000, encoding, maxBuffer: 1 << 26 }, (error, stdout, stderr) => {
+    // A UTF-8 locale, or gdbus prints the menu's Chinese texts as question marks.
+    execFile(command, args, { timeout: 10000, encoding, maxBuffer: 1 << 26, env: { ...process.env, LC_ALL: 'C.UTF-8' } }, (error, stdout, stderr) => {
       if (error) reject(new Error(`${command} ${args.join(' ')}: ${stderr || error.message}`));
       else resolve(stdout);
     });

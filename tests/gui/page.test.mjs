@@ -52,6 +52,28 @@ test('the page boots, names the window, and the panic key pauses a running Snake
   }
 });
 
+test('with mouse-leave hiding on, moving the pointer out pauses the run and hides the window', async () => {
+  const home = makeHome();
+  let app = await startPage(home);
+  try {
+    await app.js(`localStorage.setItem('nubrik_mouse_hide', '1'); localStorage.setItem('nubrik_mouse_delay', '300'); return 1`);
+    await app.stop();
+    app = await startPage(home);
+    assert.deepEqual(await app.scope('[MOUSE_HIDE, MOUSE_DELAY]'), [true, 300]);
+    const id = await app.windowId();
+    await sh('xdotool', ['windowactivate', '--sync', id]);
+    await sh('xdotool', ['mousemove', '--window', id, '150', '200']);
+    await sh('xdotool', ['key', 'space']);
+    await until('Snake to run', async () => (await app.scope('runState')) === 'running');
+    await sh('xdotool', ['mousemove', '--window', id, '--', '-60', '200']);
+    await until('the run to pause', async () => (await app.scope('runState')) === 'paused');
+    await app.waitMapped(false);
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
 test('the settings dialog moves the panic key and sets the two window settings for real', async () => {
   const home = makeHome();
   const app = await startPage(home);
