@@ -169,6 +169,11 @@ export class App {
     return sh('xprop', ['-id', await this.windowId(), name]);
   }
 
+  // Warnings and errors the page wrote to its console (the web process writes them to stderr).
+  consoleProblems() {
+    return this.stderr.split('\n').filter((l) => /^CONSOLE (WARN|ERROR|JS ERROR)/.test(l) || /^CONSOLE .*(Error|Exception)/.test(l));
+  }
+
   async stop() {
     if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGTERM');
     return this.exited;

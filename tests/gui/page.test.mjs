@@ -46,6 +46,7 @@ test('the page boots, names the window, and the panic key pauses a running Snake
     // Showing again does not resume; the snake has not moved while hidden.
     assert.equal(await app.scope('runState'), 'paused');
     assert.equal(await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])'), before);
+    assert.deepEqual(app.consoleProblems(), []);
   } finally {
     await app.stop();
     home.remove();
@@ -130,6 +131,7 @@ test('screenshots of the light and dark themes in both languages', async () => {
         // Not one flat colour: the board, dock and texts are drawn.
         const colours = Number(await sh('/usr/bin/identify', ['-format', '%k', file]));
         assert.ok(colours > 50, `${file} has ${colours} colours`);
+        assert.deepEqual(app.consoleProblems(), [], `${theme} ${lang}`);
       }
     }
   } finally {
