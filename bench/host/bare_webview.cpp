@@ -1,6 +1,8 @@
 // The start-up floor: a bare GTK window (the application's size) with a web view that loads
 // an empty page holding one inline script from a custom URI scheme. It prints the page's
 // timing once the page has loaded ("@@timing {...}"), then idles until it is ended.
+// With a file as its argument it serves that document instead (the application's assembled
+// page, to tell the page's own cost from the host's).
 // NUBRIK_HW_ACCEL=1 selects the ALWAYS acceleration policy, as in the test build (default NEVER).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,9 +19,11 @@ constexpr char PAGE[] =
     "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title>bare</title></head>"
     "<body><script>window.firstScript = performance.now();</script></body></html>";
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, sizeof PAGE - 1, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, sizeof PAGE - 1, "text/html; charset=utf-8");
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto* page = static_cast<GBytes*>(data);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(page);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(page)),
+                                   "text/html; charset=utf-8");
   g_object_unref(stream);
 }
 
@@ -60,8 +64,20 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  GBytes* page = g_bytes_new_static(PAGE, sizeof PAGE - 1);
+  if (argc > 1) {
+    gchar* text = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(argv[1], &text, &size, &error)) {
+      std::fprintf(stderr, "bare_webview: %s\n", error->message);
+      return 1;
+    }
+    g_bytes_unref(page);
+    page = g_bytes_new_take(text, size);
+  }
   WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bare", serve, page, nullptr);
 
   const char* accel = std::getenv("NUBRIK_HW_ACCEL");
   WebKitSettings* settings = webkit_settings_new();

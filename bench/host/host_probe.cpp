@@ -1,6 +1,6 @@
 // Times a web-view program from outside, as the X server sees it.
 //
-//   host_probe startup RUNS NAME=PROGRAM...
+//   host_probe startup RUNS NAME=PROGRAM[,ARG]...
 //     Starts each program RUNS times (in turn, after one unmeasured warm-up each) and reports
 //     process start to the first map of its top-level window, to the page's navigation start
 //     (its time origin) and to its first script (time origin plus the navigation entry's
@@ -68,7 +68,18 @@ struct Child {
   std::filesystem::path home;
 };
 
+// A program with its arguments, given as PROGRAM[,ARG]...
+std::vector<std::string> command_of(const std::string& text) {
+  std::vector<std::string> argv;
+  std::size_t from = 0;
+  for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+    argv.push_back(text.substr(from, comma - from));
+  argv.push_back(text.substr(from));
+  return argv;
+}
+
 Child spawn(const std::string& program) {
+  const std::vector<std::string> command = command_of(program);
   char tmpl[] = "/tmp/nubrik-bench-XXXXXX";
   if (!mkdtemp(tmpl)) die("mkdtemp: " + std::string(std::strerror(errno)));
   Child c;
@@ -89,8 +100,11 @@ Child spawn(const std::string& program) {
     setenv("XDG_DATA_HOME", (c.home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (c.home / "cache").c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "host_probe: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    std::vector<char*> argv;
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    std::fprintf(stderr, "host_probe: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
   }
   close(to_child[0]);
@@ -272,7 +286,7 @@ constexpr std::pair<const char*, double Figures::*> COLUMNS[] = {
 int startup(Display* d, int runs,
             const std::vector<std::pair<std::string, std::string>>& programs) {
   std::vector<std::vector<Figures>> series(programs.size());
-  std::printf("%-8s %5s", "program", "run");
+  std::printf("%-10s %5s", "program", "run");
   for (const auto& [name, _] : COLUMNS) std::printf(" %18s", name);
   std::printf("\n");
   for (int run = 0; run <= runs; ++run) {
@@ -280,7 +294,7 @@ int startup(Display* d, int runs,
       Start s = start(d, programs[i].second);
       stop(s.child);
       const Figures f = figures_of(s);
-      std::printf("%-8s %5s", programs[i].first.c_str(),
+      std::printf("%-10s %5s", programs[i].first.c_str(),
                   run == 0 ? "warm" : std::to_string(run).c_str());
       for (const auto& [_, field] : COLUMNS) std::printf(" %18.1f", f.*field);
       std::printf("\n");
@@ -396,7 +410,7 @@ int panic(Display* d, int toggles, int gap_ms, const std::string& program) {
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: host_probe startup RUNS NAME=PROGRAM...\n"
+               "usage: host_probe startup RUNS NAME=PROGRAM[,ARG]...\n"
                "       host_probe panic TOGGLES GAP_MS PROGRAM\n");
   std::exit(2);
 }

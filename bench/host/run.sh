@@ -16,8 +16,9 @@ if [ -z "${NUBRIK_BENCH_SESSION:-}" ]; then
   cmake --build build -j8 --target nubrik-test >/dev/null
   cmake -S bench/host -B build/bench-host >/dev/null
   cmake --build build/bench-host -j8 >/dev/null
-  # A copy, so that a rebuild of the tree meanwhile does not pull it from under a run.
+  # Copies, so that a rebuild of the tree meanwhile does not pull them from under a run.
   cp build/nubrik-test build/bench-host/nubrik-test
+  cp build/web/index.html build/bench-host/index.html
   # The session's bus daemon is chatty about the accessibility bus; keep real errors.
   NUBRIK_BENCH_SESSION=1 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "${benches[@]}" \
     2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
@@ -37,8 +38,11 @@ for bench in "${benches[@]}"; do
   echo "-- load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
   case "$bench" in
     startup)
+      # bare+page: our page in the bare window, which tells the page's own cost from the host's.
       echo "== start-up: process start to window mapped and to the page's first script (ms)"
-      "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test bare=build/bench-host/bare_webview ;;
+      "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test \
+        bare+page=build/bench-host/bare_webview,build/bench-host/index.html \
+        bare=build/bench-host/bare_webview ;;
     panic)
       echo "== panic key: XTest Alt+T to UnmapNotify (hide) and to MapNotify (show)"
       "$probe" panic "${TOGGLES:-200}" "${GAP_MS:-50}" build/bench-host/nubrik-test ;;
