@@ -8,17 +8,7 @@
 
 namespace {
 
-struct Dispatch : ::testing::Test {
-  test_support::TempDir dir;
-  platform::AppPtr app;
-  std::filesystem::path file;
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-    platform::Context c;
-    c.identifier = "com.orvane.zuvobin";
-    app = platform::create_headless_app(c);
-    file = dir.path / "com.orvane.zuvobin" / "settings.json";
-  }
+struct Dispatch : test_support::HeadlessApp {
   // Sends one call through the dispatcher; nothing when no handler took it.
   std::optional<platform::Outcome> call(const std::string& name, nlohmann::json args) {
     std::optional<platform::Outcome> got;

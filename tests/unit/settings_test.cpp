@@ -12,18 +12,7 @@ using test_support::TempDir;
 
 namespace {
 
-// A headless application whose data folder lives in a temporary XDG_CONFIG_HOME.
-struct SettingsFixture : ::testing::Test {
-  TempDir dir;
-  platform::AppPtr app;
-  std::filesystem::path file;
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-    platform::Context c;
-    c.identifier = "com.orvane.zuvobin";
-    app = platform::create_headless_app(c);
-    file = dir.path / "com.orvane.zuvobin" / "settings.json";
-  }
+struct SettingsFixture : test_support::HeadlessApp {
   nlohmann::json answer(const platform::Outcome& o) {
     EXPECT_TRUE(o.ok) << o.error;
     return o.value;
