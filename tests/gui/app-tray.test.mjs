@@ -2,7 +2,7 @@
 // window, "quit" ends the application with exit code 0.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { desktop, stopDesktop, makeHome, startApp, until } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, withApp, until } from './harness.mjs';
 import { gdbusCall, pidOfName } from './lib-tray.mjs';
 
 const WATCHER = 'org.kde.StatusNotifierWatcher';
@@ -39,9 +39,7 @@ async function menuOf(item) {
 }
 
 test('the tray item, its menu, and the toggles it offers', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     await app.js(`window.__hidden = 0; await __NUBRIK__.event.listen('zuvo-hidden', () => __hidden++); return 1`);
     const item = await itemOf(app);
     assert.equal(await prop(item, 'Id'), 'nubrik-tray');
@@ -70,8 +68,5 @@ test('the tray item, its menu, and the toggles it offers', async () => {
     await menu.click('退出');
     const { code } = await app.exited;
     assert.equal(code, 0);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });

@@ -190,6 +190,20 @@ export async function startApp(home, opts) {
   }
 }
 
+// Runs `fn(app, home)` on the application started in a fresh home (with `settingsText` as its
+// settings file, when given), and always stops it and removes the home.
+export async function withApp(settingsText, fn, opts) {
+  const home = makeHome(settingsText);
+  let app;
+  try {
+    app = await startApp(home, opts);
+    return await fn(app, home);
+  } finally {
+    await app?.stop();
+    home.remove();
+  }
+}
+
 // A second program that holds a global key, as another application would.
 export async function holdKey(key) {
   const probe = spawn(path.join(ROOT, 'build/tests/unit/shortcut_probe'), [key], { stdio: ['pipe', 'pipe', 'inherit'] });

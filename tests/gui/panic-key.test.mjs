@@ -1,7 +1,7 @@
 // The panic key and the start-up window state, through real X key grabs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, sleep, holdKey } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, withApp, sh, until, sleep, holdKey } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -13,9 +13,7 @@ const RECORD = `window.__seen = [];
   return true;`;
 
 test('the panic key hides and shows; the page hears of the hide first and of nothing on show', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     await app.js(RECORD);
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
@@ -33,25 +31,17 @@ test('the panic key hides and shows; the page hears of the hide first and of not
     await app.invoke('hide_window');
     await until('two more hidden events', async () =>
       (await app.js('return __seen')).filter((e) => e.startsWith('zuvo-hidden')).length === 3);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('holding the panic key toggles once', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     await sh('xdotool', ['keydown', 'alt+t']);
     await sleep(700);  // long enough for the server's auto-repeat to start
     await sh('xdotool', ['keyup', 'alt+t']);
     await sleep(300);
     assert.equal(await app.mapped(), false);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('a stored key that another program holds falls back to Alt+T and is rewritten', async () => {
@@ -72,17 +62,12 @@ test('a stored key that another program holds falls back to Alt+T and is rewritt
 
 test('an unsupported stored key registers Alt+T and leaves the file as it was', async () => {
   const text = '{"panic_key":"alt+t"}';
-  const home = makeHome(text);
-  const app = await startApp(home);
-  try {
+  await withApp(text, async (app, home) => {
     assert.equal((await app.invoke('get_settings')).value.panic_key, 'alt+t');
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
     assert.equal(home.readSettings(), text);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('set_panic_key moves the grab, and a refused key keeps the old one', async () => {
@@ -124,9 +109,7 @@ test('set_panic_key moves the grab, and a refused key keeps the old one', async 
 });
 
 test('start hidden and always on top apply at start; the first press shows the window on top', async () => {
-  const home = makeHome('{"always_on_top": true, "start_minimized": true}');
-  const app = await startApp(home);
-  try {
+  await withApp('{"always_on_top": true, "start_minimized": true}', async (app, home) => {
     await app.js(RECORD);
     await app.waitMapped(false);
     await sh('xdotool', ['key', 'alt+t']);
@@ -136,8 +119,5 @@ test('start hidden and always on top apply at start; the first press shows the w
     assert.deepEqual(await app.invoke('set_always_on_top', { enabled: false }), { ok: true, value: null });
     await until('keep-above cleared', async () => !(await app.xprop('_NET_WM_STATE')).includes('_NET_WM_STATE_ABOVE'));
     assert.equal(JSON.parse(home.readSettings()).always_on_top, false);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });

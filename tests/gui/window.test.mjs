@@ -1,15 +1,13 @@
 // The window, its page and the bridge's limits, in a real WebKitGTK window.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { desktop, stopDesktop, makeHome, startApp, sh } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, withApp, sh } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
 
 test('the window has its title and a fixed 308 x 460 client area', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     assert.equal(await app.mapped(), true);
     assert.match(await app.xprop('_NET_WM_NAME'), /"Nubrik"/);
     const geometry = await sh('xdotool', ['getwindowgeometry', await app.windowId()]);
@@ -20,10 +18,7 @@ test('the window has its title and a fixed 308 x 460 client area', async () => {
     assert.match(hints, /maximum size: 308 by 460/);
     assert.deepEqual(await app.js('return [innerWidth, innerHeight]'), [308, 460]);
     assert.equal(await app.js('return typeof __NUBRIK__.invoke'), 'function');
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('the embedded page is served for every path and local storage outlives a restart', async () => {
@@ -47,9 +42,7 @@ test('the embedded page is served for every path and local storage outlives a re
 });
 
 test('the page may listen to events but not drive the window or global keys itself', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     for (const cmd of ['window.hide', 'window.set_title', 'window.set_always_on_top', 'window.close',
       'webview.set_zoom', 'global_shortcut.register', 'global_shortcut.unregister_all']) {
       const r = await app.invoke(cmd, { shortcut: 'Alt+Q', value: true });
@@ -70,24 +63,16 @@ test('the page may listen to events but not drive the window or global keys itse
     assert.equal(unknown.ok, false);
     assert.match(unknown.error, /not found/);
     assert.equal(await app.mapped(), true);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('navigation and new windows to other origins are blocked', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  try {
+  await withApp(undefined, async (app, home) => {
     assert.equal(await app.js('return window.open("https://example.com/") === null'), true);
     await app.js('location.href = "http://127.0.0.1:9/"; return 1');
     await new Promise((r) => setTimeout(r, 500));
     assert.equal(await app.js('return location.href'), 'nubrik://localhost/index.html');
     const windows = (await sh('xdotool', ['search', '--all', '--pid', String(app.child.pid), '--onlyvisible', '--name', '.'])).split('\n');
     assert.equal(windows.length, 1);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
