@@ -20,10 +20,8 @@ fs::path settings_path(platform::App& app) { return settings_path_in(platform::a
 
 namespace {
 
-bool only_json_blanks_before(const std::string& text) {
-  // The parser would skip a byte-order mark; the file form does not allow one.
-  return !text.starts_with("\xEF\xBB\xBF");
-}
+// The parser would skip a byte-order mark; the file form does not allow one.
+bool has_byte_order_mark(const std::string& text) { return text.starts_with("\xEF\xBB\xBF"); }
 
 }  // namespace
 
@@ -34,7 +32,7 @@ Settings read_settings_file(const fs::path& file) {
   buf << in.rdbuf();
   if (in.bad()) return Settings::object();
   std::string text = buf.str();
-  if (!only_json_blanks_before(text)) return Settings::object();
+  if (has_byte_order_mark(text)) return Settings::object();
   // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
   // non-blank byte already makes the text invalid.
   Settings doc = Settings::parse(text, nullptr, false);

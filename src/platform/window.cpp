@@ -294,6 +294,8 @@ Outcome framework_command(Window& w, const Invoke& call) {
     dispatch_event(app, *ev, payload, c == "event.emit_to" ? &target : nullptr);
     return success();
   }
+  if (c.starts_with("process.") && !app.builder.process_component)
+    return failure("command " + c + " is not supported: the process component is not added");
   if (c == "process.exit") {
     int code = a.contains("code") && a["code"].is_number_integer() ? a["code"].get<int>() : 0;
     request_exit(app, code);
