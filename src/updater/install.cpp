@@ -62,7 +62,9 @@ mode_t new_file_mode(const fs::path& cur) {
 }  // namespace
 
 bool checksum_matches(std::string_view computed, std::string_view expected) {
-  if (computed.size() != expected.size()) return false;
+  // An empty digest is one that could not be computed; with an empty checksum it would
+  // otherwise pass an unverified download.
+  if (computed.empty() || computed.size() != expected.size()) return false;
   for (size_t i = 0; i < computed.size(); ++i) {
     if (lower(computed[i]) != lower(expected[i])) return false;
   }

@@ -24,7 +24,8 @@ struct InstallOptions {
   std::optional<std::filesystem::path> temp_dir;  // else the system's temporary folder
 };
 
-// Same length, and equal once A-Z are mapped to a-z in both; nothing is trimmed.
+// Same length, and equal once A-Z are mapped to a-z in both; nothing is trimmed. An empty
+// `computed` (the digest failed) never matches.
 bool checksum_matches(std::string_view computed, std::string_view expected);
 
 // The downloaded body once it passed the size floor and the checksum, or the failure.

@@ -148,6 +148,8 @@ TEST(Checksum, MatchesIgnoringLetterCaseOnly) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(updater::checksum_matches(sum, c.expected), c.matches);
   }
+  // A digest that could not be computed matches nothing, not even an empty checksum.
+  EXPECT_FALSE(updater::checksum_matches("", ""));
 }
 
 TEST(UpdatePaths, NeighboursGainTheEndingOnTheWholeName) {
