@@ -173,6 +173,11 @@ std::variant<HttpClient, std::string> build_http_client(HttpClientBuilder builde
 
 std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::string& url,
                                                  const std::vector<HttpHeader>& headers) {
+  // The library takes the address as a C string, where a NUL would cut it short and ask
+  // for another address; refused as the library refuses every other control character.
+  if (url.find('\0') != std::string::npos) {
+    return std::string(curl_easy_strerror(CURLE_URL_MALFORMAT));
+  }
   CURL* curl = client.handle->curl;
   curl_easy_reset(curl);  // keeps the connection cache
   const HttpClientBuilder& s = client.settings;

@@ -93,6 +93,8 @@ TEST(InstallDownload, NamesWhereADownloadFailed) {
       {"599", server().url("/status/599"), sum, "download HTTP 599 <unknown status code>"},
       {"206 is a success", server().url("/file/body?status=206"), sum, ""},
       {"not an address", "not an address", sum, "~download failed: "},
+      {"a NUL inside the address", server().file_url("body") + std::string("\0/x", 3), sum,
+       "download failed: URL using bad/illegal format or missing URL"},
       {"plain http", server().url("/file/body", server().http), sum,
        "download failed: Protocol \"http\" not supported or disabled in libcurl"},
       {"ftp", "ftp://127.0.0.1/body", sum,
