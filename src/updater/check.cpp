@@ -44,14 +44,12 @@ platform::Outcome check_update_with(const CheckOptions& options) {
       last_error = *response.body_error;
       continue;
     }
-    nlohmann::json root;
-    try {
-      root = nlohmann::json::parse(response.body);
-    } catch (const nlohmann::json::exception& e) {
-      last_error = e.what();
+    auto parsed = parse_manifest(response.body);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      last_error = *error;
       continue;
     }
-    ManifestAnswer answer = read_manifest(root, current);
+    ManifestAnswer answer = read_manifest(std::get<nlohmann::json>(parsed), current);
     if (answer.error) {
       last_error = *answer.error;
       continue;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "updater/version.h"
 
@@ -24,6 +25,9 @@ struct UpdateInfo {
   std::string url;  // never empty
   std::string sha256;
 };
+
+// The body as one JSON value, white space around it allowed; else the reader's error text.
+std::variant<nlohmann::json, std::string> parse_manifest(std::string_view body);
 
 // {notes, sha256, url, version}: the four members, all strings.
 nlohmann::json to_json(const UpdateInfo& info);

@@ -183,6 +183,14 @@ TEST(CheckUpdate, ReadsTheManifestAsItsRulesSay) {
        1},
       {"not JSON", {raw("{\"version\": \"2.0.0\",")}, fails("~parse error"), 1},
       {"two JSON values", {raw("{} {}")}, fails("~parse error"), 1},
+      {"a byte-order mark before the document",
+       {raw("\xEF\xBB\xBF" + manifest("2.0.0").dump())},
+       fails("~parse error"),
+       1},
+      {"a NUL byte, then more after the document",
+       {raw(manifest("2.0.0").dump() + std::string("\0{", 2))},
+       fails("~parse error"),
+       1},
   });
 }
 
