@@ -20,8 +20,10 @@ fs::path settings_path(platform::App& app) { return settings_path_in(platform::a
 
 namespace {
 
-// The parser would skip a byte-order mark; the file form does not allow one.
+// The parser would skip a byte-order mark and take a NUL byte for the end of the text
+// (so that whatever follows it goes unread); the file form allows neither.
 bool has_byte_order_mark(const std::string& text) { return text.starts_with("\xEF\xBB\xBF"); }
+bool has_nul_byte(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 }  // namespace
 
@@ -32,7 +34,7 @@ Settings read_settings_file(const fs::path& file) {
   buf << in.rdbuf();
   if (in.bad()) return Settings::object();
   std::string text = buf.str();
-  if (has_byte_order_mark(text)) return Settings::object();
+  if (has_byte_order_mark(text) || has_nul_byte(text)) return Settings::object();
   // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
   // non-blank byte already makes the text invalid.
   Settings doc = Settings::parse(text, nullptr, false);
@@ -47,8 +49,9 @@ std::string format_settings(const Settings& settings) {
 }
 
 bool write_settings_file(const fs::path& file, const Settings& settings) {
-  if (!platform::readable_or_missing(file)) return false;
-  return !platform::write_file_whole(file, format_settings(settings), 0644);
+  mode_t mode = 0644;
+  if (!platform::replaceable_or_missing(file, mode)) return false;
+  return !platform::write_file_whole(file, format_settings(settings), mode);
 }
 
 void save_settings(platform::App& app, const Settings& settings) {

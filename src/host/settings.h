@@ -21,8 +21,9 @@ void save_settings(platform::App& app, const Settings& settings);
 // The same, on a given folder (the data folder, or nothing for the temporary folder).
 std::filesystem::path settings_path_in(const std::optional<std::filesystem::path>& data_dir);
 Settings read_settings_file(const std::filesystem::path& file);
-// Writes through a temporary file and a rename; a file that exists but cannot be read
-// right now is left alone, so a momentary lock never costs the stored settings.
+// Writes through a temporary file and a rename, keeping the file's permission bits; a
+// file that exists but cannot be read or is read-only right now is left alone, so a
+// momentary lock never costs the stored settings and a protected file stays as it is.
 bool write_settings_file(const std::filesystem::path& file, const Settings& settings);
 // Two-space indent, keys in byte order, no line feed at the end.
 std::string format_settings(const Settings& settings);

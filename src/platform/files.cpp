@@ -18,13 +18,14 @@ std::string system_text(int error) {
 
 }  // namespace
 
-bool readable_or_missing(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
-  return errno == ENOENT;
+bool replaceable_or_missing(const std::filesystem::path& file, mode_t& mode) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (known) mode = st.st_mode & 07777;
+  return known;
 }
 
 std::optional<std::string> write_file_whole(const std::filesystem::path& path,

@@ -15,7 +15,9 @@ namespace platform {
 std::optional<std::string> write_file_whole(const std::filesystem::path& path,
                                             std::string_view bytes, mode_t mode);
 
-// False when the file exists but cannot be opened for reading right now.
-bool readable_or_missing(const std::filesystem::path& file);
+// True when the file is missing, or can be opened for reading and for writing right now
+// (its permission bits are then put in `mode`); false when it exists but is read-only or
+// cannot be opened at the moment.
+bool replaceable_or_missing(const std::filesystem::path& file, mode_t& mode);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 using test_support::slurp;
 using test_support::spit;
 using test_support::TempDir;
+using namespace std::string_literals;
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST_F(SettingsFixture, ReadersFallBackForEveryUnusableFile) {
       {"two values", "{} {}", "Alt+T", false, false},
       {"byte-order mark", "\xEF\xBB\xBF{\"panic_key\": \"Alt+Q\"}", "Alt+T", false, false},
       {"not UTF-8", "{\"panic_key\": \"Alt+\xff\"}", "Alt+T", false, false},
+      {"NUL byte after the value", "{\"panic_key\": \"Alt+Q\"}\0{}"s, "Alt+T", false, false},
       {"wrong types", R"({"panic_key": 5, "always_on_top": "true", "start_minimized": 1})", "Alt+T",
        false, false},
       {"empty key kept", R"({"panic_key": ""})", "", false, false},
@@ -80,6 +82,9 @@ TEST_F(SettingsFixture, WritersProduceTheFileForm) {
       {"invalid text is replaced", "{oops",
        [](auto& a) { return host::set_start_minimized(a, false); },
        "{\n  \"start_minimized\": false\n}"},
+      {"text with a NUL byte is replaced", "{\"panic_key\": \"Alt+Q\"}\0"s,
+       [](auto& a) { return host::set_start_minimized(a, true); },
+       "{\n  \"start_minimized\": true\n}"},
       {"unknown keys survive in byte order",
        "{\"zeta\": [], \"beta\": {\"x\": \"\xe4\xbd\xa0\\n\\u0001\"}, \"panic_key\": \"Alt+Q\"}",
        [](auto& a) { return host::set_always_on_top(a, false); },
@@ -121,6 +126,23 @@ TEST_F(SettingsFixture, AFileThatCannotBeReadIsNeverReplaced) {
             nullptr);  // a failed save still answers null
   EXPECT_TRUE(std::filesystem::is_symlink(file));
   EXPECT_EQ(std::filesystem::read_symlink(file), "settings.json");
+}
+
+TEST_F(SettingsFixture, AWriteKeepsTheFilesPermissionsAndAReadOnlyFileStays) {
+  namespace fs = std::filesystem;
+  host::settings_path(*app);
+  spit(file, R"({"panic_key": "Alt+Q"})");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(answer(host::set_always_on_top(*app, true)), nullptr);
+  EXPECT_EQ(slurp(file), "{\n  \"always_on_top\": true,\n  \"panic_key\": \"Alt+Q\"\n}");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, read_only);
+  bool writable_anyway = ::access(file.c_str(), W_OK) == 0;           // root ignores modes
+  EXPECT_EQ(answer(host::set_start_minimized(*app, true)), nullptr);  // still answers null
+  EXPECT_EQ(slurp(file).find("start_minimized") != std::string::npos, writable_anyway);
+  EXPECT_EQ(fs::status(file).permissions(), read_only);
 }
 
 TEST_F(SettingsFixture, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
