@@ -27,7 +27,10 @@ del /f /q "{OLD}" >nul 2>&1
 del /f /q "%~f0" >nul 2>&1
 )";
 
-// The same steps in sh; the placeholders stand for already quoted words.
+// The same steps in sh; the placeholders stand for already quoted words. The new build
+// replaces the shell rather than running as its background job, which would ignore
+// SIGINT and SIGQUIT for good; the clean-up goes on beside it, in a process of its own
+// that is no child of the new build.
 constexpr std::string_view POSIX_SCRIPT = R"(#!/bin/sh
 sleep 2
 rm -f -- {OLD}
@@ -38,10 +41,8 @@ if ! mv -f -- {NEW} {CUR}; then
   mv -f -- {OLD} {CUR}
   exit 1
 fi
-{CUR} &
-sleep 1
-rm -f -- {OLD}
-rm -f -- "$0"
+( (sleep 1; rm -f -- {OLD}; rm -f -- "$0") & )
+exec {CUR}
 )";
 
 // One pass over `script`, so a placeholder inside an inserted path stays as it is.

@@ -208,10 +208,8 @@ TEST(SwapScript, PosixTextHasTheSameSteps) {
       "  mv -f -- '/o/n.old' '/o/n'\n"
       "  exit 1\n"
       "fi\n"
-      "'/o/n' &\n"
-      "sleep 1\n"
-      "rm -f -- '/o/n.old'\n"
-      "rm -f -- \"$0\"\n";
+      "( (sleep 1; rm -f -- '/o/n.old'; rm -f -- \"$0\") & )\n"
+      "exec '/o/n'\n";
   EXPECT_EQ(updater::posix_update_script("/o/n.old", "/o/n", "/o/n.new"), expected);
 }
 

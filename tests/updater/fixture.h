@@ -44,7 +44,8 @@ struct Run {
   int exit_code = -1;
   std::string output;  // standard output and error
 };
-// Runs `argv` with the test process's environment plus `env`, and waits for it.
+// Runs `argv` with the test process's environment plus `env`, every signal at its
+// default, and waits for it.
 Run run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
 
 // Polls `done` every 50 ms until it holds or `seconds` have passed.

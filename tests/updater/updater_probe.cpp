@@ -2,12 +2,15 @@
 //   updater_probe install URL SHA256   installs through install_update, as the dispatcher
 //                                      runs it; prints the failure and exits 1 if it returns
 //   updater_probe                      appends "started SHA256-OF-ITS-OWN-FILE" to the file
-//                                      that NUBRIK_PROBE_LOG names, then exits
+//                                      that NUBRIK_PROBE_LOG names (and " ignores SIGINT" or
+//                                      " ignores SIGQUIT" when it was started so), then exits
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/app.h"
 #include "platform/digest.h"
@@ -25,6 +28,13 @@ int main(int argc, char** argv) {
   bytes << self.rdbuf();
   const char* log = std::getenv("NUBRIK_PROBE_LOG");
   if (!log) return 2;
-  std::ofstream(log, std::ios::app) << "started " << platform::sha256_hex(bytes.str()) << "\n";
+  std::string line = "started " + platform::sha256_hex(bytes.str());
+  for (auto [signal, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGQUIT, "SIGQUIT"}}) {
+    struct sigaction action = {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      line += std::string(" ignores ") + name;
+    }
+  }
+  std::ofstream(log, std::ios::app) << line << "\n";
   return 0;
 }
