@@ -2,8 +2,8 @@
 // and hands the main thread to the event loop.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "context/context.h"
 #include "host/commands.h"
@@ -41,8 +41,12 @@ constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
   bool creation_failed = false;
   auto thread_error = platform::run_on_thread("app-context", CONTEXT_THREAD_STACK, [&] {
     try {
+#ifdef NUBRIK_TEST_CONTROL
+      // Window tests check the fatal path of a failed creation.
+      if (std::getenv("NUBRIK_TEST_FAIL_CONTEXT")) throw std::runtime_error("failed on request");
+#endif
       context = context::create_app_context();
-    } catch (const std::exception&) {
+    } catch (...) {  // whatever fails in there ends the process the same way
       creation_failed = true;
     }
   });

@@ -1,7 +1,9 @@
 // The window, its page and the bridge's limits, in a real WebKitGTK window.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { desktop, stopDesktop, makeHome, startApp, withApp, sh } from './harness.mjs';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { desktop, stopDesktop, makeHome, startApp, withApp, App, sh } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -74,5 +76,33 @@ test('navigation and new windows to other origins are blocked', async () => {
     assert.equal(await app.js('return location.href'), 'nubrik://localhost/index.html');
     const windows = (await sh('xdotool', ['search', '--all', '--pid', String(app.child.pid), '--onlyvisible', '--name', '.'])).split('\n');
     assert.equal(windows.length, 1);
+  });
+});
+
+test('the fatal starts end with code 101 and their message, before any window', async () => {
+  const cases = [
+    { env: { NUBRIK_TEST_FAIL_CONTEXT: '1' }, message: /^the generated application context failed during its creation$/m },
+    { env: { DISPLAY: '' }, message: /^error while running zuvo-bin: \S/m },
+  ];
+  for (const { env, message } of cases) {
+    const home = makeHome();
+    try {
+      const app = new App(home, { env });
+      const { code } = await app.exited;
+      assert.equal(code, 101, app.stderr);
+      assert.match(app.stderr, message);
+      assert.ok(!app.lines.includes('@@ready'), 'setup never ran');
+      assert.equal(existsSync(path.join(home.home, 'data/com.orvane.zuvobin')), false, 'no web view was made');
+    } finally {
+      home.remove();
+    }
+  }
+});
+
+test('closing the window ends the application with exit code 0', async () => {
+  await withApp(undefined, async (app) => {
+    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+    await sh('xdotool', ['key', 'alt+F4']);  // the window manager's close
+    assert.deepEqual(await app.exited, { code: 0, signal: null });
   });
 });
