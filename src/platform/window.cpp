@@ -117,6 +117,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// Listeners belong to the document that registered them: a new one (a reload) starts with
+// none, or its handler numbers would reach the old document's events.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  Window& w = *static_cast<Window*>(data);
+  std::erase_if(w.app->listeners, [&](const Listener& l) { return l.window == w.label; });
+}
+
 void on_destroy(GtkWidget* widget, gpointer data) {
   App& app = *static_cast<App*>(data);
   auto& ws = app.windows;
@@ -202,6 +210,7 @@ void create_window(App& app, const WindowConfig& cfg) {
   gtk_widget_set_size_request(GTK_WIDGET(view), cfg.width, cfg.height);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w.get());
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
   g_signal_connect(win, "destroy", G_CALLBACK(on_destroy), &app);
 
@@ -302,9 +311,10 @@ Outcome framework_command(Window& w, const Invoke& call) {
     return success();
   }
   if (c == "process.restart") {
-    if (auto exe = current_exe()) {
-      if (auto err = spawn_detached({exe->string()})) return failure("restart failed: " + *err);
-    }
+    std::string error;
+    auto exe = current_exe(&error);
+    if (!exe) return failure("restart failed: " + error);
+    if (auto err = spawn_detached({exe->string()})) return failure("restart failed: " + *err);
     request_exit(app, 0);
     return success();
   }

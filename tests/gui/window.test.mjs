@@ -1,9 +1,9 @@
 // The window, its page and the bridge's limits, in a real WebKitGTK window.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { copyFileSync, existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, withApp, App, sh } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, withApp, App, APP, sh, until, sleep } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -105,4 +105,74 @@ test('closing the window ends the application with exit code 0', async () => {
     await sh('xdotool', ['key', 'alt+F4']);  // the window manager's close
     assert.deepEqual(await app.exited, { code: 0, signal: null });
   });
+});
+
+test('a reloaded page hears nothing meant for the listeners of the page before it', async () => {
+  await withApp(undefined, async (app) => {
+    // The page's own listeners come first; this one takes the next handler number.
+    await app.js('await __NUBRIK__.event.listen("zuvo-hidden", () => {}); window.__before = true; return 1');
+    await app.js('setTimeout(() => location.reload(), 0); return 1');
+    await until('the reloaded page', () =>
+      app.js('return !window.__before && document.readyState === "complete" && !!window.__NUBRIK__').catch(() => false));
+    // The same handler number now listens to another event.
+    await app.js(`window.__probe = []; window.__hidden = 0;
+      await __NUBRIK__.event.listen('probe', (e) => __probe.push(e.event));
+      await __NUBRIK__.event.listen('zuvo-hidden', () => __hidden++);
+      return 1`);
+    assert.deepEqual(await app.invoke('hide_window'), { ok: true, value: null });
+    await until('the hidden event', () => app.js('return __hidden === 1'));
+    await sleep(200);
+    assert.deepEqual(await app.js('return [__probe, __hidden]'), [[], 1]);
+  });
+});
+
+// The processes of this program started with the given home (a restart's new process included).
+function processesOf(home) {
+  return readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home.home}`) &&
+        /nubrik-test/.test(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    } catch { return false; }
+  }).map(Number);
+}
+
+test('the process component: exit with a code, restart into a new process, a failed restart keeps running', async () => {
+  await withApp(undefined, async (app) => {
+    await app.js('setTimeout(() => __NUBRIK__.process.exit(3), 200); return 1');
+    assert.equal((await app.exited).code, 3);
+  });
+
+  const home = makeHome();
+  let started = [];
+  try {
+    const app = await startApp(home);
+    await app.js('setTimeout(() => __NUBRIK__.process.relaunch(), 200); return 1');
+    assert.equal((await app.exited).code, 0);
+    started = await until('the restarted process', () => {
+      const pids = processesOf(home).filter((pid) => pid !== app.child.pid);
+      return pids.length ? pids : null;
+    });
+  } finally {
+    for (const pid of started) process.kill(pid, 'SIGTERM');
+    await until('the restarted process to end', () => processesOf(home).length === 0);
+    home.remove();
+  }
+
+  // The program file is gone, so it cannot be started again: the call fails and nothing ends.
+  const gone = makeHome();
+  const binary = path.join(gone.home, 'nubrik-test');
+  copyFileSync(APP, binary);
+  try {
+    await withApp(undefined, async (app) => {
+      rmSync(binary);
+      const r = await app.invoke('process.restart');
+      assert.equal(r.ok, false);
+      assert.match(r.error, /^restart failed: ./);
+      await sleep(300);
+      assert.equal(app.child.exitCode, null);
+      assert.equal(await app.mapped(), true);
+    }, { binary });
+  } finally {
+    gone.remove();
+  }
 });
