@@ -45,7 +45,8 @@ std::vector<std::string> script_command(const fs::path& script) {
 #ifdef _WIN32
   return {"cmd", "/C", path_text(script)};
 #else
-  return {"/bin/sh", path_text(script)};
+  // "--": a temporary folder named like an option stays a path.
+  return {"/bin/sh", "--", path_text(script)};
 #endif
 }
 
