@@ -59,8 +59,9 @@ test('the tray item, its menu, and the toggles it offers', async () => {
     await app.waitMapped(false);
     await menu.click('显示 / 隐藏');
     await app.waitMapped(true);
-    // A middle click does nothing.
+    // Neither a middle click nor a right click (which opens the menu) toggles.
     await gdbusCall(item.service, item.path, `${ITEM}.SecondaryActivate`, 10, 10);
+    await gdbusCall(item.service, item.path, `${ITEM}.ContextMenu`, 10, 10);
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(await app.mapped(), true);
     assert.equal(await app.js('return __hidden'), 2);
