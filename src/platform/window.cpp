@@ -161,7 +161,11 @@ void create_window(App& app, const WindowConfig& cfg) {
     gtk_window_set_icon(GTK_WINDOW(win), pix);
     g_object_unref(pix);
   }
-  if (cfg.transparent) {
+  // Only a compositor can show what lies behind the window. Without one the window stays
+  // opaque: WebKit's software path blends each repaint of a translucent pixel over its old
+  // colour, so translucency there would drift instead of showing anything.
+  const bool see_through = cfg.transparent && gdk_screen_is_composited(gtk_widget_get_screen(win));
+  if (see_through) {
     GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win));
     if (rgba) gtk_widget_set_visual(win, rgba);
     gtk_widget_set_app_paintable(win, TRUE);
@@ -188,8 +192,12 @@ void create_window(App& app, const WindowConfig& cfg) {
                    w.get());
 
   WebKitSettings* settings = webkit_settings_new();
-  const char* accel = std::getenv("NUBRIK_HW_ACCEL");
-  bool gpu = test_build() && accel && std::string_view(accel) == "1";
+  // The accelerated path clears translucent pixels before each frame; the software path is
+  // lighter and faster where nothing shows through. The test build can force either.
+  bool gpu = see_through;
+  if (const char* accel = std::getenv("NUBRIK_HW_ACCEL"); accel && test_build()) {
+    gpu = std::string_view(accel) == "1";
+  }
   webkit_settings_set_hardware_acceleration_policy(
       settings,
       gpu ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -203,7 +211,7 @@ void create_window(App& app, const WindowConfig& cfg) {
   g_object_unref(ucm);
   g_object_unref(settings);
   w->view = view;
-  if (cfg.transparent) {
+  if (see_through) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }

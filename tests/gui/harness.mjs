@@ -76,8 +76,15 @@ export function makeHome(settingsText) {
     home,
     settingsFile: path.join(dir, 'settings.json'),
     readSettings() { return existsSync(this.settingsFile) ? readFileSync(this.settingsFile, 'utf8') : null; },
-    remove() { rmSync(home, { recursive: true, force: true }); },
+    remove() { rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); },
   };
+}
+
+async function descendants(pid) {
+  const children = (await sh('pgrep', ['-P', String(pid)]).catch(() => '')).split('\n').filter(Boolean).map(Number);
+  const all = [...children];
+  for (const c of children) all.push(...(await descendants(c)));
+  return all;
 }
 
 export class App {
@@ -169,14 +176,38 @@ export class App {
     return sh('xprop', ['-id', await this.windowId(), name]);
   }
 
+  // One pixel of the window's content, as "srgb(r,g,b)".
+  async pixel(x, y) {
+    return sh('/usr/bin/convert', [`x:${await this.windowId()}[1x1+${x}+${y}]`, '-format', '%[pixel:p{0,0}]', 'info:']);
+  }
+
+  // Sets the page's opacity and gives a pixel once two reads a moment apart agree.
+  async pixelAtOpacity(opacity, x, y) {
+    await this.js(`document.body.style.opacity = '${opacity}'; return 1`);
+    let last = null;
+    return until(`the pixel at opacity ${opacity} to settle`, async () => {
+      await sleep(150);
+      const now = await this.pixel(x, y);
+      const settled = now === last && now !== 'srgb(0,0,0)';
+      last = now;
+      return settled && now;
+    });
+  }
+
   // Warnings and errors the page wrote to its console (the web process writes them to stderr).
   consoleProblems() {
     return this.stderr.split('\n').filter((l) => /^CONSOLE (WARN|ERROR|JS ERROR)/.test(l) || /^CONSOLE .*(Error|Exception)/.test(l));
   }
 
+  // Ends the application and waits for its web processes too, which may still be writing
+  // into the profile for a moment after the host has gone.
   async stop() {
+    const helpers = await descendants(this.child.pid);
     if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGTERM');
-    return this.exited;
+    const result = await this.exited;
+    await until('the web processes to end', () => helpers.every((pid) => !existsSync(`/proc/${pid}`)))
+      .catch(() => helpers.forEach((pid) => { try { process.kill(pid, 'SIGKILL'); } catch {} }));
+    return result;
   }
 }
 
@@ -211,4 +242,15 @@ export async function holdKey(key) {
   probe.stdout.on('data', (d) => { out += d; });
   await until(`another program to try ${key}`, () => /registered|register failed/.test(out) || probe.exitCode !== null);
   return { release: () => { probe.kill('SIGTERM'); return new Promise((r) => probe.once('exit', r)); }, output: () => out };
+}
+
+// Repainting translucent pixels must not blend them over their old colour: an opacity
+// change shows at once and undoes exactly.
+export async function checkOpacityRoundTrip(app, assert) {
+  const x = 70, y = 385;  // on the orange main button
+  const full = await app.pixelAtOpacity(1, x, y);
+  const dim = await app.pixelAtOpacity(0.55, x, y);
+  assert.notEqual(dim, full, 'a lower opacity shows');
+  assert.equal(await app.pixelAtOpacity(1, x, y), full, 'full opacity comes back exactly');
+  assert.equal(await app.pixelAtOpacity(0.55, x, y), dim, 'the same opacity looks the same again');
 }

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip } from './harness.mjs';
 
 // Hands the page's scope to the tests, as the page tests' hook does.
 const HOOK = 'window.__nubrikTestHook = function (evalInScope) { window.__scope = evalInScope; };';
@@ -108,6 +108,18 @@ test('the settings dialog moves the panic key and sets the two window settings f
   // The next start begins hidden and on top.
 });
 
+test('with a compositor the window shows through, and repaints do not drift', async () => {
+  const home = makeHome();
+  const app = await startPage(home);
+  try {
+    assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 32/);
+    await checkOpacityRoundTrip(app, assert);
+  } finally {
+    await app.stop();
+    home.remove();
+  }
+});
+
 test('screenshots of the light and dark themes in both languages', async () => {
   mkdirSync(SHOTS, { recursive: true });
   const home = makeHome();
@@ -127,10 +139,12 @@ test('screenshots of the light and dark themes in both languages', async () => {
         const info = await sh('xwininfo', ['-id', await app.windowId()]);
         const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
         const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
-        await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-        // Not one flat colour: the board, dock and texts are drawn.
-        const colours = Number(await sh('/usr/bin/identify', ['-format', '%k', file]));
-        assert.ok(colours > 50, `${file} has ${colours} colours`);
+        // Not one flat colour: the board, dock and texts are drawn (the first frames of the
+        // accelerated path can take a moment under a software renderer).
+        await until(`${file} to show the page`, async () => {
+          await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
+          return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
+        });
         assert.deepEqual(app.consoleProblems(), [], `${theme} ${lang}`);
       }
     }

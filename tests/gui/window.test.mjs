@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, withApp, App, APP, sh, until, sleep } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, withApp, App, APP, sh, until, sleep, checkOpacityRoundTrip } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -175,4 +175,11 @@ test('the process component: exit with a code, restart into a new process, a fai
   } finally {
     gone.remove();
   }
+});
+
+test('without a compositor the window is opaque and repaints do not drift', async () => {
+  await withApp(undefined, async (app) => {
+    assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 24/);
+    await checkOpacityRoundTrip(app, assert);
+  });
 });
