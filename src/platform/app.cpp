@@ -1,6 +1,7 @@
 // Building and running the application: the event loop, components, process control,
 // the worker pool and folders.
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +59,8 @@ RunResult build_and_run(Builder builder, Context context) {
   app->context = std::move(context);
   app->builder = std::move(builder);
   app->headless = false;
+  // Global keys are X11 grabs, so under Wayland the window runs through XWayland.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return {101, "cannot open the display"};
   GError* err = nullptr;
   app->pool = g_thread_pool_new(run_task, nullptr, 4, FALSE, &err);
@@ -161,6 +164,15 @@ std::optional<std::filesystem::path> current_exe(std::string* error) {
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) {
     if (error) *error = ec.message();
+    return std::nullopt;
+  }
+  // After the file was deleted or replaced the link still names the old path; that path
+  // is then no longer the running program.
+  struct stat running {
+  }, named{};
+  if (::stat("/proc/self/exe", &running) != 0 || ::stat(p.c_str(), &named) != 0 ||
+      running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
+    if (error) *error = "the running executable is no longer at " + p.string();
     return std::nullopt;
   }
   return p;
