@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp } from './harness.mjs';
 
 // Hands the page's scope to the tests, as the page tests' hook does.
 const HOOK = 'window.__nubrikTestHook = function (evalInScope) { window.__scope = evalInScope; };';
@@ -13,12 +13,16 @@ const SHOTS = path.join(ROOT, 'build/screenshots');
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
 
-async function startPage(home) {
-  const app = await startApp(home, { env: { NUBRIK_TEST_INIT_SCRIPT: HOOK } });
+const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: HOOK } };
+
+async function bootPage(app) {
   await until('the page to be ready', () => app.js('return window.__zuvoReady === true'));
   app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
   return app;
 }
+const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
+// Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
+const withPage = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);
 
 // The same user action as a click, through the page.
 const click = (app, id) => app.js(`document.getElementById(${JSON.stringify(id)}).click(); return 1`);
@@ -27,9 +31,7 @@ const change = (app, id, value) => app.js(`const el = document.getElementById(${
   el.dispatchEvent(new Event('change')); return 1`);
 
 test('the page boots, names the window, and the panic key pauses a running Snake', async () => {
-  const home = makeHome();
-  const app = await startPage(home);
-  try {
+  await withPage(async (app, home) => {
     assert.match(await app.xprop('_NET_WM_NAME'), /"Nubrik"/);
     assert.equal(await app.scope('game'), 'snake');
     assert.equal(await app.scope('runState'), 'ready');
@@ -47,10 +49,7 @@ test('the page boots, names the window, and the panic key pauses a running Snake
     assert.equal(await app.scope('runState'), 'paused');
     assert.equal(await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])'), before);
     assert.deepEqual(app.consoleProblems(), []);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('with mouse-leave hiding on, moving the pointer out pauses the run and hides the window', async () => {
@@ -109,15 +108,10 @@ test('the settings dialog moves the panic key and sets the two window settings f
 });
 
 test('with a compositor the window shows through, and repaints do not drift', async () => {
-  const home = makeHome();
-  const app = await startPage(home);
-  try {
+  await withPage(async (app, home) => {
     assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 32/);
     await checkOpacityRoundTrip(app, assert);
-  } finally {
-    await app.stop();
-    home.remove();
-  }
+  });
 });
 
 test('screenshots of the light and dark themes in both languages', async () => {
