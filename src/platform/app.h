@@ -77,7 +77,6 @@ Responder make_responder(std::function<void(const Outcome&)> deliver);
 struct Invoke {
   std::string command;
   nlohmann::json args;  // always an object
-  std::string window_label;
   Responder responder;
 };
 

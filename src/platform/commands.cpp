@@ -1,6 +1,5 @@
 // Answering page calls and reading their arguments.
 #include <atomic>
-#include <mutex>
 
 #include "platform/app.h"
 

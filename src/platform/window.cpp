@@ -119,22 +119,24 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 // Listeners belong to the document that registered them: a new one (a reload) starts with
 // none, or its handler numbers would reach the old document's events.
+void drop_listeners(App& app, const std::string& label) {
+  std::erase_if(app.listeners, [&](const Listener& l) { return l.window == label; });
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   Window& w = *static_cast<Window*>(data);
-  std::erase_if(w.app->listeners, [&](const Listener& l) { return l.window == w.label; });
+  drop_listeners(*w.app, w.label);
 }
 
 void on_destroy(GtkWidget* widget, gpointer data) {
   App& app = *static_cast<App*>(data);
-  auto& ws = app.windows;
-  for (auto& w : ws) {
-    if (w->gtk != widget) continue;
-    std::erase_if(app.listeners, [&](const Listener& l) { return l.window == w->label; });
-  }
-  ws.erase(std::remove_if(ws.begin(), ws.end(), [&](auto& w) { return w->gtk == widget; }),
-           ws.end());
-  if (ws.empty()) request_exit(app, 0);
+  std::erase_if(app.windows, [&](const std::unique_ptr<Window>& w) {
+    if (w->gtk != widget) return false;
+    drop_listeners(app, w->label);
+    return true;
+  });
+  if (app.windows.empty()) request_exit(app, 0);
 }
 
 GdkPixbuf* pixbuf_of(const Icon& icon) {
@@ -142,6 +144,15 @@ GdkPixbuf* pixbuf_of(const Icon& icon) {
   return gdk_pixbuf_new_from_data(
       copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4,
       [](guchar*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, copy);
+}
+
+// A script run in the top frame before the document's own.
+void add_start_script(WebKitUserContentManager* ucm, const char* source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
 }
 
 void create_window(App& app, const WindowConfig& cfg) {
@@ -172,21 +183,10 @@ void create_window(App& app, const WindowConfig& cfg) {
   }
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  for (const std::string& src : app.context.init_scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(src.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
-  }
+  for (const std::string& src : app.context.init_scripts) add_start_script(ucm, src.c_str());
   // Window tests may reach into the page before its script runs.
-  if (const char* extra = std::getenv("NUBRIK_TEST_INIT_SCRIPT"); extra && test_build()) {
-    WebKitUserScript* script =
-        webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
-  }
+  if (const char* extra = std::getenv("NUBRIK_TEST_INIT_SCRIPT"); extra && test_build())
+    add_start_script(ucm, extra);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "nubrik", nullptr);
   g_signal_connect(ucm, "script-message-with-reply-received::nubrik", G_CALLBACK(on_script_message),
                    w.get());
@@ -293,13 +293,10 @@ Outcome framework_command(Window& w, const Invoke& call) {
     if (!ev || !a.contains("handler") || !a["handler"].is_number_integer())
       return failure("invalid args for command `" + c + "`: expected an event name and a handler");
     std::int64_t h = a["handler"].get<std::int64_t>();
-    auto& ls = app.listeners;
-    ls.erase(std::remove_if(ls.begin(), ls.end(),
-                            [&](const Listener& l) {
-                              return l.handler == h && l.window == w.label && l.event == *ev;
-                            }),
-             ls.end());
-    if (c == "event.listen") ls.push_back({*ev, w.label, h});
+    std::erase_if(app.listeners, [&](const Listener& l) {
+      return l.handler == h && l.window == w.label && l.event == *ev;
+    });
+    if (c == "event.listen") app.listeners.push_back({*ev, w.label, h});
     return success(h);
   }
   if (c == "event.emit" || c == "event.emit_to") {
@@ -362,7 +359,6 @@ void handle_page_message(Window& window, const std::string& text, const Responde
   call.command = msg["cmd"].get<std::string>();
   call.args =
       msg.contains("args") && msg["args"].is_object() ? msg["args"] : nlohmann::json::object();
-  call.window_label = window.label;
   call.responder = responder;
   // Framework commands carry a component prefix and are checked against the permission set.
   if (call.command.find('.') != std::string::npos) {

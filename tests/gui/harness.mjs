@@ -254,3 +254,13 @@ export async function checkOpacityRoundTrip(app, assert) {
   assert.equal(await app.pixelAtOpacity(1, x, y), full, 'full opacity comes back exactly');
   assert.equal(await app.pixelAtOpacity(0.55, x, y), dim, 'the same opacity looks the same again');
 }
+
+// Runs `fn` while another program holds `key`, and always lets it go.
+export async function withHeldKey(key, fn) {
+  const other = await holdKey(key);
+  try {
+    return await fn(other);
+  } finally {
+    await other.release();
+  }
+}

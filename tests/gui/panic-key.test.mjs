@@ -1,7 +1,7 @@
 // The panic key and the start-up window state, through real X key grabs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { desktop, stopDesktop, makeHome, startApp, withApp, sh, until, sleep, holdKey } from './harness.mjs';
+import { desktop, stopDesktop, withApp, withHeldKey, sh, until, sleep, holdKey } from './harness.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -45,19 +45,12 @@ test('holding the panic key toggles once', async () => {
 });
 
 test('a stored key that another program holds falls back to Alt+T and is rewritten', async () => {
-  const other = await holdKey('Alt+Q');
-  const home = makeHome('{\n  "always_on_top": false,\n  "panic_key": "Alt+Q"\n}');
-  const app = await startApp(home);
-  try {
+  await withHeldKey('Alt+Q', () => withApp('{\n  "always_on_top": false,\n  "panic_key": "Alt+Q"\n}', async (app, home) => {
     await until('the fallback to be stored', () => home.readSettings()?.includes('"Alt+T"'));
     assert.equal(home.readSettings(), '{\n  "always_on_top": false,\n  "panic_key": "Alt+T"\n}');
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
-  } finally {
-    await app.stop();
-    await other.release();
-    home.remove();
-  }
+  }));
 });
 
 test('an unsupported stored key registers Alt+T and leaves the file as it was', async () => {
@@ -71,10 +64,7 @@ test('an unsupported stored key registers Alt+T and leaves the file as it was', 
 });
 
 test('set_panic_key moves the grab, and a refused key keeps the old one', async () => {
-  const home = makeHome();
-  const app = await startApp(home);
-  const other = await holdKey('Alt+Shift+M');
-  try {
+  await withHeldKey('Alt+Shift+M', () => withApp(undefined, async (app, home) => {
     assert.deepEqual(await app.invoke('set_panic_key', { key: 'Alt+Q' }), { ok: true, value: null });
     assert.equal(home.readSettings(), '{\n  "panic_key": "Alt+Q"\n}');
     // Alt+T is free again: another program can now take it (inside the page Alt+T still
@@ -101,11 +91,7 @@ test('set_panic_key moves the grab, and a refused key keeps the old one', async 
     await app.waitMapped(false);
     await sh('xdotool', ['key', 'alt+q']);
     await app.waitMapped(true);
-  } finally {
-    await other.release();
-    await app.stop();
-    home.remove();
-  }
+  }));
 });
 
 test('start hidden and always on top apply at start; the first press shows the window on top', async () => {
