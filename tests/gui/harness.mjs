@@ -181,17 +181,21 @@ export class App {
     return sh('/usr/bin/convert', [`x:${await this.windowId()}[1x1+${x}+${y}]`, '-format', '%[pixel:p{0,0}]', 'info:']);
   }
 
-  // Sets the page's opacity and gives a pixel once two reads a moment apart agree.
-  async pixelAtOpacity(opacity, x, y) {
-    await this.js(`document.body.style.opacity = '${opacity}'; return 1`);
-    let last = null;
+  // Sets the page's opacity, lets it paint two frames, and gives a pixel once three reads
+  // in a row agree (under a software renderer the screen can lag the page by a while).
+  // With `unlike`, waits for the pixel to differ from it first, so a slow repaint is not
+  // mistaken for no repaint.
+  async pixelAtOpacity(opacity, x, y, unlike = null) {
+    await this.js(`document.body.style.opacity = '${opacity}';
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1`);
+    const reads = [];
     return until(`the pixel at opacity ${opacity} to settle`, async () => {
       await sleep(150);
       const now = await this.pixel(x, y);
-      const settled = now === last && now !== 'srgb(0,0,0)';
-      last = now;
-      return settled && now;
-    });
+      if (now === 'srgb(0,0,0)' || now === unlike) return (reads.length = 0, false);
+      reads.push(now);
+      return reads.length >= 3 && reads.slice(-3).every((r) => r === now) && now;
+    }).catch((e) => (unlike !== null && reads.length === 0 ? unlike : Promise.reject(e)));
   }
 
   // Warnings and errors the page wrote to its console (the web process writes them to stderr).
@@ -249,7 +253,7 @@ export async function holdKey(key) {
 export async function checkOpacityRoundTrip(app, assert) {
   const x = 70, y = 385;  // on the orange main button
   const full = await app.pixelAtOpacity(1, x, y);
-  const dim = await app.pixelAtOpacity(0.55, x, y);
+  const dim = await app.pixelAtOpacity(0.55, x, y, full);
   assert.notEqual(dim, full, 'a lower opacity shows');
   assert.equal(await app.pixelAtOpacity(1, x, y), full, 'full opacity comes back exactly');
   assert.equal(await app.pixelAtOpacity(0.55, x, y), dim, 'the same opacity looks the same again');

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp, sleep } from './harness.mjs';
 
 // Hands the page's scope to the tests, as the page tests' hook does.
 const HOOK = 'window.__nubrikTestHook = function (evalInScope) { window.__scope = evalInScope; };';
@@ -62,7 +62,16 @@ test('with mouse-leave hiding on, moving the pointer out pauses the run and hide
     assert.deepEqual(await app.scope('[MOUSE_HIDE, MOUSE_DELAY]'), [true, 300]);
     const id = await app.windowId();
     await sh('xdotool', ['windowactivate', '--sync', id]);
-    await sh('xdotool', ['mousemove', '--window', id, '150', '200']);
+    // The pointer must be seen inside before leaving counts; under load the first motion
+    // can come before the page listens, so move until it is seen.
+    await app.js(`window.__pointerIn = false; document.addEventListener('mousemove', () => { window.__pointerIn = true; }); return 1`);
+    let step = 0;
+    await until('the page to see the pointer', async () => {
+      step++;
+      await sh('xdotool', ['mousemove', '--window', id, String(140 + (step % 2) * 10), '200']);
+      await sleep(100);
+      return app.js('return window.__pointerIn');
+    });
     await sh('xdotool', ['key', 'space']);
     await until('Snake to run', async () => (await app.scope('runState')) === 'running');
     await sh('xdotool', ['mousemove', '--window', id, '--', '-60', '200']);
