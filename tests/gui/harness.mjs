@@ -37,10 +37,15 @@ const started = [];
 export async function desktop({ tray = false, compositor = false } = {}) {
   if (!process.env.DISPLAY) throw new Error('window tests need an X display (run them under xvfb-run)');
   if (!started.some((p) => p.name === 'openbox')) {
-    const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+    const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let said = '';
+    wm.stderr.on('data', (d) => { said += d; });
     wm.name = 'openbox';
     started.push(wm);
-    await until('the window manager', async () => (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id'));
+    await until('the window manager', async () => {
+      if (wm.exitCode !== null) throw new Error(`openbox ended at once: ${said.trim()}`);
+      return (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id');
+    });
   }
   if (compositor && !started.some((p) => p.name === 'xcompmgr')) {
     // Real transparency: what the page leaves unpainted shows the desktop behind it.

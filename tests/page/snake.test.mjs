@@ -428,6 +428,7 @@ test('the board is drawn in the palette with the snake, food and rocks in their 
           head: at(18 * 10 + 3, 18 * 10 + 14),
           body: at(18 * 8 + 9, 18 * 10 + 9),
           eye: at(18 * 10 + 9 + 3 + 4, 18 * 10 + 9 - 2),
+          eye2: at(18 * 10 + 9 + 3 - 4, 18 * 10 + 9 - 2),
           food: at(18 * 3 + 12, 18 * 4 + 12),
           shine: at(18 * 3 + 7, 18 * 4 + 7),
           rock: at(18 * 15 + 12, 18 * 2 + 12),
@@ -440,10 +441,22 @@ test('the board is drawn in the palette with the snake, food and rocks in their 
       assert.deepEqual(px.head, rgb('#5da85f'));
       assert.deepEqual(px.body, rgb('#7cc47f'));
       assert.deepEqual(px.eye, rgb('#222222'));
+      assert.deepEqual(px.eye2, rgb('#222222'));
       assert.deepEqual(px.food, rgb('#ff6b5e'));
       assert.deepEqual(px.shine, rgb('#ffffff'));
       assert.deepEqual(px.rock, rgb('#64748b'));
       assert.equal(px.pal[0], colorScheme === 'dark' ? '#111827' : '#fdfaf3');
     }, { colorScheme });
   }
+});
+
+test('a board drawn before the first reset shows the empty board and throws nothing', async () => {
+  await withSnake(async (p) => {
+    const drawn = await p.scope(`(() => {
+      S.snake = [];
+      drawSnake();
+      return Array.from(ctx.getImageData(18 * 10 + 9, 18 * 10 + 9, 1, 1).data.slice(0, 3));
+    })()`);
+    assert.deepEqual(drawn, [1, 3, 5].map((i) => parseInt('#fdfaf3'.slice(i, i + 2), 16)));
+  });
 });

@@ -10,7 +10,7 @@ const SNAKE_DIFFS = {
   normal: { base: 140, stepDec: 3.5, minSpeed: 75, rocks: false },
   hard: { base: 100, stepDec: 5, minSpeed: 55, rocks: true },
 };
-// Each accepted key and the step direction that refuses it (the snake may not reverse).
+// Each accepted key and the direction it asks for (a reversal is refused at the turn).
 const SNAKE_KEYS = {
   arrowup: { x: 0, y: -1 }, w: { x: 0, y: -1 },
   arrowdown: { x: 0, y: 1 }, s: { x: 0, y: 1 },
@@ -201,6 +201,7 @@ function drawSnake() {
   }
   ctx.fill();
   const head = S.snake[0];
+  if (!head) return;  // a theme applied before the first reset: no snake yet
   ctx.fillStyle = '#5da85f';
   ctx.beginPath();
   ctx.roundRect(head.x * c + 1, head.y * c + 1, 16, 16, 5);
