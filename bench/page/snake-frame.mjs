@@ -71,6 +71,7 @@ function measureSource(frames, warmup, frameMs, bodyLength) {
     let ids = 0;
     window.requestAnimationFrame = () => ++ids;
     const times = [];
+    const rastered = [];
     const stepped = [];
     let restarts = 0;
     let maxLen = 0;
@@ -86,12 +87,15 @@ function measureSource(frames, warmup, frameMs, bodyLength) {
         const t0 = performance.now();
         snakeLoop(now);
         const t1 = performance.now();
-        // Rasterise now, untimed, as the browser would between two frames; otherwise the
-        // drawing of thousands of frames piles up and lands in one frame's time.
+        // Rasterise now, as the browser would between two frames; otherwise the drawing of
+        // thousands of frames piles up and lands in one frame's time. The script time
+        // leaves it out; the second figure takes it in (with a 1-pixel read-back).
         ctx.getImageData(0, 0, 1, 1);
+        const t2 = performance.now();
         maxLen = Math.max(maxLen, S.snake.length);
         if (i >= ${warmup}) {
           times.push(t1 - t0);
+          rastered.push(t2 - t0);
           stepped.push(S.snake[0] !== head || S.snake.length !== len);
         }
       }
@@ -99,7 +103,7 @@ function measureSource(frames, warmup, frameMs, bodyLength) {
       window.requestAnimationFrame = realRaf;
       refreshForGame();
     }
-    return { times, stepped, restarts, maxLen, isolated: crossOriginIsolated };
+    return { times, rastered, stepped, restarts, maxLen, isolated: crossOriginIsolated };
   })()`;
 }
 
@@ -160,6 +164,7 @@ try {
     console.log(`snake frame, ${label}: ${fmt(all)}`);
     console.log(`  frames with a step: ${fmt(withStep)}`);
     console.log(`  frames without a step: ${fmt(drawOnly)}`);
+    console.log(`  script and rasterising: ${fmt(stats(r.rastered))}`);
     console.log(`  longest body ${r.maxLen}, runs restarted ${r.restarts}, ` +
       `cross-origin isolated ${r.isolated}; target median < 0.3 ms: ${all.median < 0.3 ? 'met' : 'MISSED'}`);
   }
