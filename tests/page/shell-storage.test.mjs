@@ -32,6 +32,11 @@ const READS = [
     nubrik_pins: '["nope", 3, null]' },
   want: { OPACITY: 0.8, MOUSE_DELAY: 750, diff: '{}', pins: DEFAULT_DOCK } },
   { storage: { nubrik_diff: '7' }, want: { diff: '{}' } },
+  // Only a leading run of digits counts: a sign or a blank first means no number.
+  { storage: { nubrik_mouse_delay: '-100' }, want: { MOUSE_DELAY: 600 } },
+  { storage: { nubrik_mouse_delay: ' 750' }, want: { MOUSE_DELAY: 600 } },
+  { storage: { nubrik_mouse_delay: '+900' }, want: { MOUSE_DELAY: 600 } },
+  { storage: { nubrik_mouse_delay: '0900.7' }, want: { MOUSE_DELAY: 900 } },
 ];
 
 test('stored preferences are read by their rules, corrupt ones giving the defaults', async () => {
@@ -96,10 +101,17 @@ test('a difficulty click stores the choice and rebuilds the ready board, also fo
     await page.click('.diffBtn[data-diff="hard"]');
     assert.deepEqual(await scope(`[localStorage.getItem('nubrik_diff'), bestEl.textContent,
       document.querySelector('.diffBtn.on').dataset.diff]`), ['{"snake":"hard"}', '90', 'hard']);
-    // A click beside the buttons changes nothing.
-    await scope("DIFF.snake = 'easy'");
-    await page.mouse.click(5, (await page.locator('#diffRow').boundingBox()).y + 5);
-    assert.equal(await scope('localStorage.getItem("nubrik_diff")'), '{"snake":"hard"}');
+    // A click on the row in the gap between two buttons changes nothing.
+    await scope("DIFF.snake = 'easy'; S.snake[0].x = 3");
+    const a = await page.locator('.diffBtn[data-diff="easy"]').boundingBox();
+    const b = await page.locator('.diffBtn[data-diff="normal"]').boundingBox();
+    const x = (a.x + a.width + b.x) / 2;
+    const y = a.y + a.height / 2;
+    assert.ok(b.x - (a.x + a.width) >= 2, 'the buttons leave a gap');
+    assert.equal(await page.evaluate(([px, py]) => document.elementFromPoint(px, py).id, [x, y]), 'diffRow');
+    await page.mouse.click(x, y);
+    assert.deepEqual(await scope(`[localStorage.getItem('nubrik_diff'), DIFF.snake, S.snake[0].x,
+      document.querySelector('.diffBtn.on').dataset.diff]`), ['{"snake":"hard"}', 'easy', 3, 'hard']);
   });
 });
 

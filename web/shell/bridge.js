@@ -50,9 +50,11 @@ const SETTINGS = { alwaysOnTop: false, startMinimized: false };
 let MOUSE_HIDE = storeGet('nubrik_mouse_hide') === '1';
 let MOUSE_DELAY = readMouseDelay(storeGet('nubrik_mouse_delay'));
 
-// Leading digits in milliseconds; none, or zero, means the default.
+// Milliseconds from the leading run of digits only, so a sign or blank in front gives none;
+// none, or zero, means the default.
 function readMouseDelay(text) {
-  const v = parseInt(text === null ? '600' : text, 10);
+  const digits = /^[0-9]*/.exec(text === null ? '600' : String(text))[0];
+  const v = digits ? Number(digits) : 0;
   return clamp(v ? v : 600, 200, 3000);
 }
 

@@ -3,15 +3,19 @@
 
 const langBtn = document.getElementById('langBtn');
 
+function relabel(el, key) {
+  if (el) el.textContent = t(key);
+}
+
 function applyLang(lang) {
   LANG = lang === 'en' ? 'en' : 'zh';
   storeSet('nubrik_lang', LANG);
   document.documentElement.lang = LANG === 'en' ? 'en' : 'zh-CN';
   document.title = 'Nubrik';
-  document.getElementById('scoreLabel').textContent = t('ui.score');
-  document.getElementById('bestLabel').textContent = t('ui.best');
-  langBtn.textContent = t('lang.btn');
-  resetBtn.textContent = t('btn.restart');
+  relabel(document.getElementById('scoreLabel'), 'ui.score');
+  relabel(document.getElementById('bestLabel'), 'ui.best');
+  relabel(langBtn, 'lang.btn');
+  relabel(resetBtn, 'btn.restart');
   quiet(hostInvoke('set_window_title', { title: 'Nubrik' }));
   document.querySelectorAll('.tab[data-t]').forEach(function (el) {
     el.title = t(el.dataset.t);
