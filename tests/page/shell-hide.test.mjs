@@ -46,7 +46,7 @@ test('entering again, or turning hiding off, before the delay cancels the hide',
     await page.uncheck('#setMouseHide');
     await page.clock.runFor(3000);
     assert.equal(await hides(page), 1);
-    assert.equal(await scope('MOUSE_HIDE'), false);
+    assert.deepEqual(await scope("[MOUSE_HIDE, localStorage.getItem('nubrik_mouse_hide')]"), [false, '0']);
   });
 });
 

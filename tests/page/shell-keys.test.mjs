@@ -1,4 +1,4 @@
-// Key routing order: Alt+T first, then an open dialog, Escape, R, Space, the game's keys.
+// Key routing order: Alt+T first, then an open dialog, Escape, R, Space, the game's keys; touches.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { withPage, closeBrowser } from './harness.mjs';
@@ -89,5 +89,27 @@ test('held keys repeat: each repeat of Space toggles, each repeat of R restarts'
     await scope('S.snake[0].x = 2');
     await keyDown(page, { key: 'r', code: 'KeyR', repeat: true });
     assert.equal(await scope('S.snake[0].x'), 10);
+  });
+});
+
+test('a touch on the board records its point; its end does nothing outside 2048', async () => {
+  await withPage({ clock: 'paused' }, async ({ page, context, scope }) => {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    const box = await page.locator('#cv').boundingBox();
+    const at = { x: Math.round(box.x + 40), y: Math.round(box.y + 50) };
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await scope('S.snake[0].x = 3');
+    await touch('touchStart', [at]);
+    assert.deepEqual(await scope('touchStart'), at);
+    // A swipe far enough for 2048 leaves snake's board, run state and the point alone.
+    await touch('touchMove', [{ x: at.x + 100, y: at.y }]);
+    await touch('touchEnd', []);
+    assert.deepEqual(await scope('[touchStart, runState, S.snake[0].x, S.next]'), [at, 'ready', 3, null]);
+    // In 2048 the end of a touch consumes the point.
+    await scope("switchGame('g2048')");
+    await touch('touchStart', [at]);
+    await touch('touchEnd', []);
+    assert.equal(await scope('touchStart'), null);
   });
 });

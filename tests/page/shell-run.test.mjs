@@ -64,11 +64,10 @@ test('Space is taken by its code, in every state; R restarts from every state', 
     await scope("gameOver('x'); refreshForGame()");
     await page.keyboard.press('Shift+R');
     assert.equal(await scope('runState'), 'running');
-    // Ctrl+R restarts and does not reload the page.
-    await page.evaluate(() => { window.__marker = 1; });
+    // Ctrl+R restarts, its default (the reload) prevented.
     await scope("gameOver('x')");
     assert.equal(await key({ key: 'r', code: 'KeyR', ctrlKey: true }), false);
-    assert.deepEqual([await scope('runState'), await page.evaluate(() => window.__marker)], ['running', 1]);
+    assert.equal(await scope('runState'), 'running');
   });
 });
 

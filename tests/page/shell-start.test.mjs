@@ -138,3 +138,28 @@ test('storage that throws: defaults everywhere, no tip, and the page still plays
     assert.equal(await scope('LANG'), 'en');
   });
 });
+
+test('a hidden-event listener that throws or rejects is ignored; start-up still finishes', async () => {
+  // A bridge that answers every command with null and fails to listen in the given way.
+  function failingListen(how) {
+    window.__listenTries = [];
+    window.__NUBRIK__ = Object.freeze({
+      invoke: () => Promise.resolve(null),
+      event: Object.freeze({
+        listen(name) {
+          window.__listenTries.push(name);
+          if (how === 'throws') throw new Error('listen broke');
+          return Promise.reject(new Error('listen refused'));
+        },
+      }),
+    });
+  }
+  for (const how of ['throws', 'rejects']) {
+    await withPage({ initScripts: [`(${failingListen})(${JSON.stringify(how)})`] }, async ({ page, scope }) => {
+      assert.deepEqual(await page.evaluate(() => [window.__zuvoReady, window.__listenTries, typeof window.__zuvoHide]),
+        [true, ['zuvo-hidden'], 'function'], how);
+      await page.keyboard.press('Space');
+      assert.equal(await scope('runState'), 'running', how);
+    });
+  }
+});
