@@ -1,4 +1,4 @@
-// The dictionary's shape in both languages, the lookup's fallbacks and placeholders, and the
+// The dictionary's shape and texts in both languages, the lookup's fallbacks and placeholders, and the
 // choice of the first language from storage and the browser.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -114,6 +114,18 @@ test('texts whose blanks and wording matter to their callers', async () => {
     for (const [k, zh, en] of cases) {
       assert.equal(d.zh[k], zh, `zh ${k}`);
       assert.equal(d.en[k], en, `en ${k}`);
+    }
+  });
+});
+
+test('every text in both languages, in key order, is exactly the one of the fixture', async () => {
+  const want = JSON.parse(readFileSync(new URL('./fixtures/i18n-texts.json', import.meta.url), 'utf8'));
+  await withPage({}, async ({ scope }) => {
+    const d = await scope('JSON.parse(JSON.stringify(I18N))');
+    assert.deepEqual(Object.keys(d), Object.keys(want));
+    // Entries, so that the order of the keys counts as well as the texts.
+    for (const lang of Object.keys(want)) {
+      assert.deepEqual(Object.entries(d[lang]), Object.entries(want[lang]), lang);
     }
   });
 });

@@ -62,3 +62,62 @@ test('the theme selector stores the choice and applies it at once', async () => 
       ['auto', ...DARK.slice(0, 3)]);
   });
 });
+
+// The fifteen colour variables: [name, light, dark, kind]; the accent four are the same in
+// every theme.
+const COLOUR_VARS = [
+  ['--card-bg', 'rgba(255,255,255,.66)', 'rgba(17,24,39,.66)', 'color'],
+  ['--card-border', 'rgba(255,255,255,.82)', 'rgba(255,255,255,.10)', 'color'],
+  ['--ink', '#1f2937', '#f1f5f9', 'color'],
+  ['--muted', '#6b7280', '#94a3b8', 'color'],
+  ['--dock-bg', 'rgba(255,255,255,.55)', 'rgba(15,23,42,.55)', 'color'],
+  ['--tab-bg', 'transparent', 'transparent', 'color'],
+  ['--tab-hover', 'rgba(0,0,0,.05)', 'rgba(255,255,255,.08)', 'color'],
+  ['--active-a', '#fb923c', '#fb923c', 'color'],
+  ['--active-b', '#f97316', '#f97316', 'color'],
+  ['--active-text', '#fff', '#fff', 'color'],
+  ['--btn-secondary', 'rgba(243,244,246,.9)', 'rgba(51,65,85,.8)', 'color'],
+  ['--shadow', '0 10px 28px rgba(15,23,42,.14)', '0 10px 30px rgba(0,0,0,.42)', 'shadow'],
+  ['--modal-bg', '#ffffff', '#111827', 'color'],
+  ['--modal-border', 'rgba(15,23,42,.10)', 'rgba(255,255,255,.12)', 'color'],
+  ['--btn-shadow', '0 4px 12px rgba(249,115,22,.32)', '0 4px 12px rgba(249,115,22,.32)', 'shadow'],
+];
+
+// Each variable as the browser resolves it on an element, beside the expected value resolved
+// the same way, so the spelling in the style sheet does not matter.
+function resolveColours([vars, column]) {
+  const probe = document.createElement('div');
+  document.body.appendChild(probe);
+  const root = getComputedStyle(document.documentElement);
+  const out = vars.map(([name, light, dark, kind]) => {
+    const prop = kind === 'shadow' ? 'boxShadow' : 'backgroundColor';
+    probe.style[prop] = `var(${name})`;
+    const got = getComputedStyle(probe)[prop];
+    probe.style[prop] = column === 'light' ? light : dark;
+    const want = getComputedStyle(probe)[prop];
+    return { name, set: root.getPropertyValue(name).trim() !== '', got, want };
+  });
+  probe.remove();
+  return out;
+}
+
+test('all fifteen colour variables take their values for the system scheme and the forced themes', async () => {
+  const conditions = [
+    { colorScheme: 'light', theme: 'auto', column: 'light' },
+    { colorScheme: 'dark', theme: 'auto', column: 'dark' },
+    { colorScheme: 'light', theme: 'dark', column: 'dark' },
+    { colorScheme: 'dark', theme: 'light', column: 'light' },
+    // Before the script sets the attribute, the system scheme's own block decides.
+    { colorScheme: 'dark', theme: 'auto', column: 'dark', unset: true },
+  ];
+  for (const { colorScheme, theme, column, unset } of conditions) {
+    await withPage({ storage: { nubrik_theme: theme }, colorScheme }, async ({ page }) => {
+      if (unset) await page.evaluate(() => document.documentElement.removeAttribute('data-theme'));
+      const label = `${colorScheme} scheme, theme ${theme}${unset ? ', no attribute' : ''}`;
+      for (const { name, set, got, want } of await page.evaluate(resolveColours, [COLOUR_VARS, column])) {
+        assert.ok(set, `${name} is set (${label})`);
+        assert.equal(got, want, `${name} (${label})`);
+      }
+    });
+  }
+});
