@@ -25,5 +25,8 @@ if(at_style EQUAL -1 OR at_script EQUAL -1)
 endif()
 string(REPLACE "/*@STYLE@*/" "${style}" page "${page}")
 string(REPLACE "/*@SCRIPT@*/" "${script}" page "${page}")
+# The stored document has CR LF line ends; the sources keep plain line feeds.
+string(REPLACE "\r\n" "\n" page "${page}")
+string(REPLACE "\n" "\r\n" page "${page}")
 file(WRITE "${OUT}.tmp" "${page}")
 file(RENAME "${OUT}.tmp" "${OUT}")

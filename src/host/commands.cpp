@@ -93,22 +93,8 @@ const std::pair<const char*, Handler> COMMAND_TABLE[] = {
      [](platform::App& app, platform::Invoke& c) {
        if (auto on = platform::arg_bool(c, "enabled")) answer(c, set_start_minimized(app, *on));
      }},
-    {"check_update",
-     [](platform::App& app, platform::Invoke& c) {
-       platform::spawn_task(app,
-                            [r = c.responder] { platform::respond(r, updater::check_update()); });
-     }},
-    {"install_update",
-     [](platform::App& app, platform::Invoke& c) {
-       auto url = platform::arg_string(c, "url");
-       if (!url) return;
-       auto sha256 = platform::arg_string(c, "sha256");
-       if (!sha256) return;
-       platform::App* a = &app;
-       platform::spawn_task(app, [a, r = c.responder, u = *url, h = *sha256] {
-         platform::respond(r, updater::install_update(*a, u, h));
-       });
-     }},
+    {"check_update", updater::spawn_check_update},
+    {"install_update", updater::spawn_install_update},
 };
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "host/settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/files.h"
 
 namespace host {
@@ -20,6 +17,8 @@ fs::path settings_path(platform::App& app) { return settings_path_in(platform::a
 
 namespace {
 
+constexpr int MAX_SETTINGS_DEPTH = 512;
+
 // The parser would skip a byte-order mark and take a NUL byte for the end of the text
 // (so that whatever follows it goes unread); the file form allows neither.
 bool has_byte_order_mark(const std::string& text) { return text.starts_with("\xEF\xBB\xBF"); }
@@ -28,17 +27,20 @@ bool has_nul_byte(const std::string& text) { return text.find('\0') != std::stri
 }  // namespace
 
 Settings read_settings_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Settings::object();
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return Settings::object();
-  std::string text = buf.str();
-  if (has_byte_order_mark(text) || has_nul_byte(text)) return Settings::object();
+  std::optional<std::string> text = platform::read_file_whole(file);
+  if (!text) return Settings::object();
+  if (has_byte_order_mark(*text) || has_nul_byte(*text)) return Settings::object();
+  // Writing a document back recurses once per level, so a deeper one counts as unreadable
+  // rather than crashing every later write.
+  bool too_deep = false;
+  auto depth_guard = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > MAX_SETTINGS_DEPTH) too_deep = true;
+    return !too_deep;
+  };
   // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
   // non-blank byte already makes the text invalid.
-  Settings doc = Settings::parse(text, nullptr, false);
-  if (doc.is_discarded()) return Settings::object();
+  Settings doc = Settings::parse(*text, depth_guard, false);
+  if (too_deep || doc.is_discarded()) return Settings::object();
   return doc;
 }
 
@@ -49,9 +51,10 @@ std::string format_settings(const Settings& settings) {
 }
 
 bool write_settings_file(const fs::path& file, const Settings& settings) {
+  fs::path target = platform::write_target(file);  // a linked settings file stays linked
   mode_t mode = 0644;
-  if (!platform::replaceable_or_missing(file, mode)) return false;
-  return !platform::write_file_whole(file, format_settings(settings), mode);
+  if (!platform::replaceable_or_missing(target, mode)) return false;
+  return !platform::write_file_whole(target, format_settings(settings), mode);
 }
 
 void save_settings(platform::App& app, const Settings& settings) {

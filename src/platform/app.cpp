@@ -1,12 +1,14 @@
 // Building and running the application: the event loop, components, process control,
 // the worker pool and folders.
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/app_internal.h"
 
@@ -143,13 +145,31 @@ void spawn_task(App& app, std::function<void()> task) {
   g_thread_pool_push(app.pool, new std::function<void()>(std::move(task)), nullptr);
 }
 
+namespace {
+
+// $HOME, else the home folder the user database gives.
+std::optional<std::filesystem::path> home_dir() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+      found->pw_dir && *found->pw_dir == '/') {
+    return found->pw_dir;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> app_data_dir(App& app) {
   // Read afresh each time (GLib's own answer is fixed at first use).
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-    base = std::filesystem::path(home) / ".config";
+  } else if (auto home = home_dir()) {
+    base = *home / ".config";
   } else {
     return std::nullopt;
   }
@@ -157,7 +177,19 @@ std::optional<std::filesystem::path> app_data_dir(App& app) {
   return base / app.context.identifier;
 }
 
-std::filesystem::path temp_dir() { return g_get_tmp_dir(); }
+// The user's own temporary folder, as other systems give each user one: the session's
+// private runtime folder when it has one, since a fixed name in the shared /tmp can be
+// taken by another user first.
+std::filesystem::path temp_dir() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') {
+    struct stat st {};
+    if (::stat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) == 0) {
+      return run;
+    }
+  }
+  return g_get_tmp_dir();
+}
 
 std::optional<std::filesystem::path> current_exe(std::string* error) {
   std::error_code ec;

@@ -157,6 +157,8 @@ void request_exit(App& app, int code);
 void spawn_task(App& app, std::function<void()> task);
 // $XDG_CONFIG_HOME (or ~/.config) joined with the application identifier.
 std::optional<std::filesystem::path> app_data_dir(App& app);
+// The user's own temporary folder: $XDG_RUNTIME_DIR when private to the user, else
+// $TMPDIR or /tmp.
 std::filesystem::path temp_dir();
 // The path of the running executable; the system's error text in `error` when unknown.
 std::optional<std::filesystem::path> current_exe(std::string* error = nullptr);

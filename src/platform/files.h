@@ -16,8 +16,16 @@ std::optional<std::string> write_file_whole(const std::filesystem::path& path,
                                             std::string_view bytes, mode_t mode);
 
 // True when the file is missing, or can be opened for reading and for writing right now
-// (its permission bits are then put in `mode`); false when it exists but is read-only or
-// cannot be opened at the moment.
+// and has a write permission bit (its permission bits are then put in `mode`); false when
+// it exists but is read-only (for root too) or cannot be opened at the moment.
 bool replaceable_or_missing(const std::filesystem::path& file, mode_t& mode);
+
+// The whole content of a regular file, read without blocking on a FIFO or device planted
+// at the path; nothing when it is missing, not a regular file, or cannot be read.
+std::optional<std::string> read_file_whole(const std::filesystem::path& path);
+
+// The path a write should go to so that a link stays a link: the link's final target
+// (which may not exist yet) when `path` is a symbolic link, else `path` itself.
+std::filesystem::path write_target(const std::filesystem::path& path);
 
 }  // namespace platform

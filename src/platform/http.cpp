@@ -146,11 +146,12 @@ std::string redact_url_credentials(std::string text, const std::string& url) {
   if (at == std::string_view::npos) return text;
   std::string_view userinfo = authority.substr(0, at);
   size_t colon = userinfo.find(':');
-  std::string_view user = userinfo.substr(0, colon);
-  std::string_view password =
-      colon == std::string_view::npos ? std::string_view{} : userinfo.substr(colon + 1);
+  // Only the password is secret; a user name alone is left as it is, since replacing a
+  // short name everywhere would garble the message around it.
+  if (colon == std::string_view::npos || colon + 1 == userinfo.size()) return text;
+  std::string_view password = userinfo.substr(colon + 1);
   std::vector<std::string> secrets;
-  for (std::string_view part : {userinfo, user, password}) {
+  for (std::string_view part : {userinfo, password}) {
     secrets.emplace_back(part);
     secrets.push_back(percent_decoded(part));
   }

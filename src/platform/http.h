@@ -58,7 +58,8 @@ std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::
 // "OK", "Not Found", ...; "<unknown status code>" for a code without a standard phrase.
 std::string_view http_reason_phrase(long status);
 
-// `text` with the user name and password of `url` (if it has any) replaced by "***".
+// `text` with the password of `url` (if it has one), alone or with its user name,
+// replaced by "***".
 std::string redact_url_credentials(std::string text, const std::string& url);
 
 }  // namespace platform

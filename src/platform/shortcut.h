@@ -7,7 +7,12 @@
 
 namespace platform {
 
-enum Modifier : unsigned { MOD_ALT = 1u << 0, MOD_CTRL = 1u << 1, MOD_SHIFT = 1u << 2, MOD_SUPER = 1u << 3 };
+enum Modifier : unsigned {
+  MOD_ALT = 1u << 0,
+  MOD_CTRL = 1u << 1,
+  MOD_SHIFT = 1u << 2,
+  MOD_SUPER = 1u << 3
+};
 
 // A combination of modifiers and one letter key, written as its upper-case ASCII letter.
 struct Shortcut {

@@ -12,4 +12,9 @@ platform::Outcome check_update();
 platform::Outcome install_update(platform::App& app, const std::string& url,
                                  const std::string& sha256);
 
+// The dispatcher's handlers: each hands the pending call to a task on the worker pool and
+// returns at once; the task sends the reply (install reads its arguments there too).
+void spawn_check_update(platform::App& app, platform::Invoke& call);
+void spawn_install_update(platform::App& app, platform::Invoke& call);
+
 }  // namespace updater

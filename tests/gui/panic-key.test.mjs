@@ -36,11 +36,15 @@ test('the panic key hides and shows; the page hears of the hide first and of not
 
 test('holding the panic key toggles once', async () => {
   await withApp(undefined, async (app, home) => {
+    await app.js(RECORD);
     await sh('xdotool', ['keydown', 'alt+t']);
     await sleep(700);  // long enough for the server's auto-repeat to start
     await sh('xdotool', ['keyup', 'alt+t']);
     await sleep(300);
     assert.equal(await app.mapped(), false);
+    // Three toggles would also end hidden: only one hide may have happened.
+    const hides = (await app.js('return __seen')).filter((e) => e.startsWith('zuvo-hidden'));
+    assert.equal(hides.length, 1);
   });
 });
 

@@ -55,7 +55,7 @@ const manifest = (notes, url, sum) => ({ version: '1.9.0', notes, platforms: { '
 async function startInstalled(inst, home) {
   const app = await startApp(home, {
     binary: host.launcher(inst.exe),
-    env: { NUBRIK_TEST_INIT_SCRIPT: HOOK, SSL_CERT_FILE: host.ca, TMPDIR: inst.tmp },
+    env: { NUBRIK_TEST_INIT_SCRIPT: HOOK, SSL_CERT_FILE: host.ca, TMPDIR: inst.tmp, XDG_RUNTIME_DIR: '' },
   });
   app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
   return app;

@@ -45,7 +45,15 @@ TEST(EmbeddedAssets, HoldTheAssembledPageCompressed) {
   EXPECT_EQ(entry.path, "/index.html");
   auto page = platform::decompress_asset(entry);
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(*page, test_support::slurp("build/web/index.html"));
+  EXPECT_EQ(*page, test_support::slurp(NUBRIK_PAGE_FILE));
+  size_t lf = 0, crlf = 0;
+  for (size_t i = 0; i < page->size(); ++i) {
+    if ((*page)[i] != '\n') continue;
+    ++lf;
+    crlf += i > 0 && (*page)[i - 1] == '\r';
+  }
+  EXPECT_GT(lf, 100u);
+  EXPECT_EQ(crlf, lf) << "every line ends in CR LF";
   EXPECT_LT(entry.data.size(), page->size() / 2);
   platform::EmbeddedAsset corrupt{"/index.html", entry.data.subspan(0, entry.data.size() / 2)};
   EXPECT_FALSE(platform::decompress_asset(corrupt).has_value());

@@ -1,7 +1,12 @@
 #include "host/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "host/commands.h"
 #include "test_support.h"
@@ -12,6 +17,9 @@ using test_support::TempDir;
 using namespace std::string_literals;
 
 namespace {
+
+// An array `depth` levels deep.
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 struct SettingsFixture : test_support::HeadlessApp {
   nlohmann::json answer(const platform::Outcome& o) {
@@ -42,6 +50,10 @@ TEST_F(SettingsFixture, ReadersFallBackForEveryUnusableFile) {
       {"byte-order mark", "\xEF\xBB\xBF{\"panic_key\": \"Alt+Q\"}", "Alt+T", false, false},
       {"not UTF-8", "{\"panic_key\": \"Alt+\xff\"}", "Alt+T", false, false},
       {"NUL byte after the value", "{\"panic_key\": \"Alt+Q\"}\0{}"s, "Alt+T", false, false},
+      {"nested too deep", R"({"panic_key": "Alt+Q", "x": )" + nested(600) + "}", "Alt+T", false,
+       false},
+      {"nested deep but within reach", R"({"panic_key": "Alt+Q", "x": )" + nested(500) + "}",
+       "Alt+Q", false, false},
       {"wrong types", R"({"panic_key": 5, "always_on_top": "true", "start_minimized": 1})", "Alt+T",
        false, false},
       {"empty key kept", R"({"panic_key": ""})", "", false, false},
@@ -62,7 +74,6 @@ TEST_F(SettingsFixture, ReadersFallBackForEveryUnusableFile) {
     EXPECT_EQ(got, (nlohmann::json{{"always_on_top", c.on_top},
                                    {"panic_key", c.key},
                                    {"start_minimized", c.minimized}}));
-    EXPECT_EQ(got.dump(), nlohmann::json::parse(got.dump()).dump());  // byte order of members
   }
 }
 
@@ -139,26 +150,86 @@ TEST_F(SettingsFixture, AWriteKeepsTheFilesPermissionsAndAReadOnlyFileStays) {
 
   const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   fs::permissions(file, read_only);
-  bool writable_anyway = ::access(file.c_str(), W_OK) == 0;           // root ignores modes
   EXPECT_EQ(answer(host::set_start_minimized(*app, true)), nullptr);  // still answers null
-  EXPECT_EQ(slurp(file).find("start_minimized") != std::string::npos, writable_anyway);
+  EXPECT_EQ(slurp(file), "{\n  \"always_on_top\": true,\n  \"panic_key\": \"Alt+Q\"\n}");
   EXPECT_EQ(fs::status(file).permissions(), read_only);
 }
 
 TEST_F(SettingsFixture, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
-  host::settings_path(*app);
-  spit(file, R"({"panic_key": "Alt+Q"})");
-  std::filesystem::permissions(
-      file.parent_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  bool writable_anyway = ::access(file.parent_path().c_str(), W_OK) == 0;  // root ignores modes
-  host::set_start_minimized(*app, true);
-  std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
-  if (!writable_anyway) {
-    EXPECT_EQ(slurp(file), R"({"panic_key": "Alt+Q"})");
+  namespace fs = std::filesystem;
+  // Two ways for the write to fail: a folder that takes no new file (not for root, who
+  // ignores modes) and a file-size limit (for everyone).
+  struct Case {
+    const char* name;
+    bool folder_closed;
+  } cases[] = {{"folder closed", true}, {"file size limit", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::settings_path(*app);
+    spit(file, R"({"panic_key": "Alt+Q"})");
+    bool failed = true;
+    if (c.folder_closed) {
+      fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+      failed = ::access(file.parent_path().c_str(), W_OK) != 0;
+      host::set_start_minimized(*app, true);
+      fs::permissions(file.parent_path(), fs::perms::owner_all);
+    } else {
+      struct rlimit before {};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+      auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit small = before;
+      small.rlim_cur = 16;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      EXPECT_EQ(answer(host::set_start_minimized(*app, true)), nullptr);  // still answers null
+      ::setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, old_handler);
+    }
+    if (failed) {
+      EXPECT_EQ(slurp(file), R"({"panic_key": "Alt+Q"})");
+    }
+    size_t entries = 0;
+    for (auto& e : fs::directory_iterator(file.parent_path())) entries += e.exists();
+    EXPECT_EQ(entries, 1u);
   }
-  size_t entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(file.parent_path())) entries += e.exists();
-  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(SettingsFixture, AFileTooDeepToWriteBackIsReplacedInsteadOfCrashingTheWriter) {
+  host::settings_path(*app);
+  spit(file, R"({"panic_key": "Alt+Q", "x": )" + nested(50000) + "}");
+  EXPECT_EQ(answer(host::get_settings(*app))["panic_key"], "Alt+T");
+  EXPECT_EQ(answer(host::set_always_on_top(*app, true)), nullptr);
+  EXPECT_EQ(slurp(file), "{\n  \"always_on_top\": true\n}");
+}
+
+TEST_F(SettingsFixture, AFifoAtThePathIsNotWaitedFor) {
+  host::settings_path(*app);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  // Opening a FIFO for reading would wait for a writer for ever.
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        bool fallback = answer(host::get_settings(*app))["panic_key"] == "Alt+T";
+        std::exit(fallback ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SettingsFixture, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
+  namespace fs = std::filesystem;
+  host::settings_path(*app);
+  TempDir elsewhere;
+  const fs::path target = elsewhere.path / "kept-settings.json";
+  spit(target, R"({"panic_key": "Alt+Q"})");
+  fs::create_symlink(target, file);
+  EXPECT_EQ(answer(host::get_settings(*app))["panic_key"], "Alt+Q");
+  EXPECT_EQ(answer(host::set_always_on_top(*app, true)), nullptr);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(slurp(target), "{\n  \"always_on_top\": true,\n  \"panic_key\": \"Alt+Q\"\n}");
+  // A link whose target does not exist yet gets it created.
+  fs::remove(target);
+  EXPECT_EQ(answer(host::set_start_minimized(*app, true)), nullptr);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(slurp(target), "{\n  \"start_minimized\": true\n}");
 }
 
 TEST(SettingsPath, TemporaryFolderWhenNoDataFolder) {

@@ -250,9 +250,12 @@ TEST(HttpTexts, CredentialsOfAnAddressAreRedacted) {
   };
   const Case cases[] = {
       {"failed for al1ce:s3cr3t at host", "https://al1ce:s3cr3t@host/x", "failed for *** at host"},
-      {"user al1ce, password s3cr3t", "https://al1ce:s3cr3t@host/x", "user ***, password ***"},
+      {"user al1ce, password s3cr3t", "https://al1ce:s3cr3t@host/x", "user al1ce, password ***"},
+      {"Could not resolve host: updates.example", "https://u@updates.example/x",
+       "Could not resolve host: updates.example"},
+      {"empty password: u:@h", "https://u:@h/x", "empty password: u:@h"},
       {"decoded s3cr3t", "https://al1ce:s3%63r3t@host/x", "decoded ***"},
-      {"no scheme: al1ce", "al1ce:s3cr3t@host", "no scheme: ***"},
+      {"no scheme: al1ce:s3cr3t", "al1ce:s3cr3t@host", "no scheme: ***"},
       {"a password with @: p@ss", "https://u:p@ss@host/", "a password with @: ***"},
       {"nothing to hide at host", "https://host/path@x", "nothing to hide at host"},
   };

@@ -43,6 +43,7 @@ Install stand_in(std::string_view name, bool with_probe = true) {
 std::map<std::string, std::string> probe_env(const Install& i) {
   return {{"SSL_CERT_FILE", server().ca().string()},
           {"TMPDIR", i.temp.string()},
+          {"XDG_RUNTIME_DIR", ""},  // so the temporary folder is TMPDIR
           {"NUBRIK_PROBE_LOG", i.log.string()}};
 }
 
