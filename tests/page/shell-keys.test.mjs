@@ -102,8 +102,9 @@ test('a touch on the board records its point; its end does nothing outside 2048'
     await scope('S.snake[0].x = 3');
     await touch('touchStart', [at]);
     assert.deepEqual(await scope('touchStart'), at);
-    // A swipe far enough for 2048 leaves snake's board, run state and the point alone.
-    await touch('touchMove', [{ x: at.x + 100, y: at.y }]);
+    // A swipe far enough for 2048 leaves snake's board, run state and the point alone
+    // (upwards: a sideways swipe can make the browser go back in its history).
+    await touch('touchMove', [{ x: at.x, y: at.y - 45 }]);
     await touch('touchEnd', []);
     assert.deepEqual(await scope('[touchStart, runState, S.snake[0].x, S.next]'), [at, 'ready', 3, null]);
     // In 2048 the end of a touch consumes the point.
