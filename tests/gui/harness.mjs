@@ -37,15 +37,26 @@ const started = [];
 export async function desktop({ tray = false, compositor = false } = {}) {
   if (!process.env.DISPLAY) throw new Error('window tests need an X display (run them under xvfb-run)');
   if (!started.some((p) => p.name === 'openbox')) {
-    const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    let said = '';
-    wm.stderr.on('data', (d) => { said += d; });
-    wm.name = 'openbox';
-    started.push(wm);
-    await until('the window manager', async () => {
-      if (wm.exitCode !== null) throw new Error(`openbox ended at once: ${said.trim()}`);
-      return (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id');
-    });
+    // Now and then openbox leaves at once without a word on a just-started server: try again.
+    for (let attempt = 1; ; attempt++) {
+      const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+      let said = '';
+      wm.stderr.on('data', (d) => { said += d; });
+      wm.name = 'openbox';
+      try {
+        const up = await until('the window manager', async () => {
+          if (wm.exitCode !== null || wm.signalCode !== null) return 'ended';
+          return (await sh('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])).includes('window id') && 'up';
+        });
+        if (up === 'ended') throw new Error(`openbox ended at once (${wm.exitCode ?? wm.signalCode}): ${said.trim()}`);
+        started.push(wm);
+        break;
+      } catch (e) {
+        wm.kill('SIGTERM');
+        if (attempt === 3) throw e;
+        await sleep(500);
+      }
+    }
   }
   if (compositor && !started.some((p) => p.name === 'xcompmgr')) {
     // Real transparency: what the page leaves unpainted shows the desktop behind it.
@@ -260,8 +271,8 @@ export async function checkOpacityRoundTrip(app, assert) {
   const full = await app.pixelAtOpacity(1, x, y);
   const dim = await app.pixelAtOpacity(0.55, x, y, full);
   assert.notEqual(dim, full, 'a lower opacity shows');
-  assert.equal(await app.pixelAtOpacity(1, x, y), full, 'full opacity comes back exactly');
-  assert.equal(await app.pixelAtOpacity(0.55, x, y), dim, 'the same opacity looks the same again');
+  assert.equal(await app.pixelAtOpacity(1, x, y, dim), full, 'full opacity comes back exactly');
+  assert.equal(await app.pixelAtOpacity(0.55, x, y, full), dim, 'the same opacity looks the same again');
 }
 
 // Runs `fn` while another program holds `key`, and always lets it go.
