@@ -1,14 +1,16 @@
 // The character-merge puzzle data as the assembled page carries it: the lists given in full,
 // every rule of an entry (as a table of checks, each shown to reject an entry that breaks it),
 // the rules of the whole list and its profile.
-// A reviewer's listing of every Chinese target: node tools/hg_listing.mjs
+// A reviewer's listing of every Chinese target, one poem a line, on request:
+//   HG_LISTING=listing.txt node --test tests/page/hg-data.test.mjs   (or node tools/hg_listing.mjs)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { PAGE_FILE } from './harness.mjs';
-import { readHgLists } from '../../tools/hg_listing.mjs';
+import { readHgLists, zhListing } from '../../tools/hg_listing.mjs';
 
 const { HG_DECOYS, HG_ZH, HG_EN } = readHgLists(readFileSync(PAGE_FILE, 'utf8'));
+if (process.env.HG_LISTING) writeFileSync(process.env.HG_LISTING, `${zhListing(HG_ZH)}\n`);
 
 const chars = (s) => [...s];
 const count = (list, key) => {
@@ -84,8 +86,8 @@ const EN_GIVEN = [
 // Where real poem texts and real decompositions cannot meet a rule or a figure, the data keeps
 // the real ones. The parts of a selection match at most one target of the whole list, so a
 // decomposition serves one poem only; the 54 named texts hold 261 different real ones (using only
-// the listed parts), far from the 483 targets of the profile, and most poems share their
-// decomposable characters with others (花, 江, 红, 枝, 林 ...).
+// the listed parts; 247 of them are their targets here), far from the 483 targets of the
+// profile, and most poems share their decomposable characters with others (花, 江, 红, 枝, 林 ...).
 // Entries left with fewer than four two-part targets: 相思 has only 红, 枝 and 愿 besides 相, 思 and
 // 多 (taken by 独坐敬亭山, 静夜思 and 春晓) and 枝 serves 山村咏怀, which has nothing else; the
 // others are the least loss the whole list allows.
