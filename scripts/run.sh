@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+# The window needs X11, where the global panic key can be grabbed (XWayland will do).
+if [ -z "${DISPLAY:-}" ]; then
   echo "nubrik: no display (set DISPLAY to an X server to start the window)" >&2
   exit 2
 fi

@@ -3,8 +3,9 @@
 # headless Chromium, and window tests in a real WebKitGTK window under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --test || exit 1
-scripts/build.sh || exit 1
+# A set-up or build that fails still ends with the summary line.
+scripts/setup.sh --test || { echo "all: 0 passed, 1 failed (set-up)"; exit 1; }
+scripts/build.sh || { echo "all: 0 passed, 1 failed (build)"; exit 1; }
 
 logs=build/test-logs
 mkdir -p "$logs"

@@ -58,6 +58,10 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
   for (int hops = 0; hops < 40; ++hops) {  // the system's own limit on a chain of links
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    // Only the user's own links are followed: one planted by someone else in a shared
+    // folder is replaced, as the system itself refuses to follow it there.
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return path;
     fs::path next = fs::read_symlink(at, ec);
     if (ec) return path;
     at = next.is_absolute() ? next : at.parent_path() / next;

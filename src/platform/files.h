@@ -25,7 +25,8 @@ bool replaceable_or_missing(const std::filesystem::path& file, mode_t& mode);
 std::optional<std::string> read_file_whole(const std::filesystem::path& path);
 
 // The path a write should go to so that a link stays a link: the link's final target
-// (which may not exist yet) when `path` is a symbolic link, else `path` itself.
+// (which may not exist yet) when `path` is a symbolic link of the user's own (and every
+// link on the way is too), else `path` itself.
 std::filesystem::path write_target(const std::filesystem::path& path);
 
 }  // namespace platform

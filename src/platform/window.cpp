@@ -331,6 +331,7 @@ Outcome framework_command(Window& w, const Invoke& call) {
                    std::to_string(webkit_get_minor_version()) + "." +
                    std::to_string(webkit_get_micro_version()));
   }
+  if (c == "app.bundle_type") return success();  // not installed from a package format
   if (c == "app.supports_multiple_windows") return success(true);
   if (c.starts_with("window.")) return window_query(w, c);
   return failure("command " + c + " is not supported on this platform");

@@ -85,7 +85,7 @@ test('with mouse-leave hiding on, moving the pointer out pauses the run and hide
 
 test('the settings dialog moves the panic key and sets the two window settings for real', async () => {
   const home = makeHome();
-  const app = await startPage(home);
+  let app = await startPage(home);
   const other = await holdKey('Alt+M');
   try {
     await click(app, 'gearBtn');
@@ -108,12 +108,19 @@ test('the settings dialog moves the panic key and sets the two window settings f
     await change(app, 'setMin', true);
     await until('start hidden stored', () => JSON.parse(home.readSettings() || '{}').start_minimized === true);
     assert.deepEqual(JSON.parse(home.readSettings()), { always_on_top: true, panic_key: 'Alt+Q', start_minimized: true });
+
+    // The next start begins hidden, on top, and answers the new key.
+    await app.stop();
+    app = await startPage(home);
+    await app.waitMapped(false);
+    await sh('xdotool', ['key', 'alt+q']);
+    await app.waitMapped(true);
+    await until('keep-above after the restart', async () => (await app.xprop('_NET_WM_STATE')).includes('_NET_WM_STATE_ABOVE'));
   } finally {
     await other.release();
     await app.stop();
     home.remove();
   }
-  // The next start begins hidden and on top.
 });
 
 test('with a compositor the window shows through, and repaints do not drift', async () => {

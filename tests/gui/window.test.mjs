@@ -57,6 +57,10 @@ test('the page may listen to events but not drive the window or global keys itse
     // Granted and used: listening. Granted reads answer too.
     assert.equal((await app.invoke('app.name')).value, 'Nubrik');
     assert.equal((await app.invoke('app.version')).value, '1.8.0');
+    assert.equal((await app.invoke('app.identifier')).value, 'com.orvane.zuvobin');
+    assert.match((await app.invoke('app.framework_version')).value, /^\d+\.\d+\.\d+$/);
+    assert.deepEqual(await app.invoke('app.bundle_type'), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('app.supports_multiple_windows'), { ok: true, value: true });
     assert.equal(await app.js('const un = await __NUBRIK__.event.listen("x", () => {}); await un(); return typeof un'), 'function');
     // Host commands are outside the permission set and work.
     assert.deepEqual((await app.invoke('set_window_title', { title: '' })), { ok: true, value: null });

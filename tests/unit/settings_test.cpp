@@ -104,6 +104,11 @@ TEST_F(SettingsFixture, WritersProduceTheFileForm) {
        "  \"panic_key\": \"Alt+Q\",\n  \"zeta\": []\n}"},
       {"wrong type replaced", R"({"always_on_top": "yes"})",
        [](auto& a) { return host::set_always_on_top(a, true); }, "{\n  \"always_on_top\": true\n}"},
+      {"CR LF and tabs become the standard form",
+       "{\r\n\t\"start_minimized\": true,\r\n\t\"panic_key\": \"Alt+M\"\r\n}\r\n",
+       [](auto& a) { return host::set_always_on_top(a, false); },
+       "{\n  \"always_on_top\": false,\n  \"panic_key\": \"Alt+M\",\n  \"start_minimized\": "
+       "true\n}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,6 +235,21 @@ TEST_F(SettingsFixture, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
   EXPECT_EQ(answer(host::set_start_minimized(*app, true)), nullptr);
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(slurp(target), "{\n  \"start_minimized\": true\n}");
+}
+
+TEST_F(SettingsFixture, ALinkPlantedBySomeoneElseIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  host::settings_path(*app);
+  TempDir elsewhere;
+  const fs::path victim = elsewhere.path / "profile";
+  spit(victim, "export PATH\n");
+  fs::create_symlink(victim, file);
+  ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(answer(host::set_always_on_top(*app, true)), nullptr);
+  EXPECT_EQ(slurp(victim), "export PATH\n");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(slurp(file), "{\n  \"always_on_top\": true\n}");
 }
 
 TEST(SettingsPath, TemporaryFolderWhenNoDataFolder) {

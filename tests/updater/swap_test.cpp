@@ -92,6 +92,25 @@ TEST(Swap, ReplacesTheRunningExecutableAndStartsTheNewBuild) {
   EXPECT_TRUE(gone(fs::current_path() / "pwned"));
 }
 
+TEST(Swap, ATemporaryFolderNamedLikeAnOptionIsStillAPath) {
+  Install i = stand_in("option");
+  std::string build = read_file(UPDATER_PROBE) + updater_test::filler(1'100'000, 11);
+  const std::string sha256 = platform::sha256_hex(build);
+  server().put("option-build", build);
+  fs::create_directory(i.folder / "-x");
+  auto env = probe_env(i);
+  env["TMPDIR"] = "-x";  // relative to the folder the stand-in starts in
+  updater_test::Run run =
+      updater_test::run({"/bin/sh", "-c", "cd -- \"$0\" && exec \"$@\"", i.folder.string(),
+                         i.cur.string(), "install", server().file_url("option-build"), sha256},
+                        env);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(eventually([&] { return read_file(i.log) == "started " + sha256 + "\n"; }, 20))
+      << read_file(i.log);
+  EXPECT_TRUE(eventually([&] { return fs::is_empty(i.folder / "-x"); }, 20));
+  EXPECT_EQ(read_file(i.cur), build);
+}
+
 TEST(Swap, AFailedInstallLeavesTheInstallationAsItWas) {
   Install i = stand_in("failed");
   std::string build = updater_test::filler(1'200'000, 10);
