@@ -27,6 +27,15 @@ test('the button switches every label, stores the language and sets the window t
   });
 });
 
+test('labels that are missing from the page are left out; the rest still switch', async () => {
+  await withPage({}, async ({ page, scope }) => {
+    await scope('scoreLabel.remove(); bestLabel.remove(); resetBtn.remove()');
+    await page.click('#langBtn');
+    assert.deepEqual(await scope('[langBtn.textContent, mainBtn.textContent, stateEl.textContent, LANG]'),
+      ['中文', 'Start', 'Ready', 'en']);
+  });
+});
+
 test('in ready or over the switch deals a fresh ready board', async () => {
   await withPage({}, async ({ page, scope }) => {
     await scope('S.snake[0].x = 2');

@@ -172,6 +172,18 @@ test('a draw error while the theme changes is swallowed; attribute and palette a
   });
 });
 
+test('a draw error on resume is swallowed; the run goes on and its loop is asked for again', async () => {
+  await withPage({ clock: true }, async ({ page, scope }) => {
+    await page.click('#mainBtn');
+    await page.click('#mainBtn');
+    await scope("const real = redrawGame; redrawGame = () => { redrawGame = real; throw new Error('no board'); }");
+    await page.click('#mainBtn');
+    const after = await scope('[runState, paused, raf]');
+    assert.deepEqual(after.slice(0, 2), ['running', false]);
+    assert.notEqual(after[2], 0);
+  });
+});
+
 test('pointer positions reach drawing units of the 360-unit buffer shown at 264 pixels', async () => {
   await withPage({}, async ({ page, scope }) => {
     const box = await page.locator('#cv').boundingBox();

@@ -8,8 +8,14 @@ after(closeBrowser);
 const THEME_VIEW = `[document.documentElement.dataset.theme, PAL.bg,
   getComputedStyle(document.documentElement).getPropertyValue('--ink').trim(),
   Array.from(ctx.getImageData(5, 5, 1, 1).data).join()]`;
-// The media-query change event comes a moment after the emulated scheme changes.
-const schemeSettles = (page) => page.waitForTimeout(150);
+// Counts the system scheme's change events from here on; the page's own listener, added
+// at start-up, hears each of them first.
+const countSchemeChanges = (page) => page.evaluate(() => {
+  window.__schemeChanges = 0;
+  matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => { window.__schemeChanges++; });
+});
+const schemeChanged = (page, times) =>
+  page.waitForFunction((n) => window.__schemeChanges >= n, times, { timeout: 2000 });
 const LIGHT = ['light', '#fdfaf3', '#1f2937', '253,250,243,255'];
 const DARK = ['dark', '#111827', '#f1f5f9', '17,24,39,255'];
 
@@ -17,9 +23,12 @@ test('a forced theme wins over the system scheme and ignores its changes', async
   for (const [stored, scheme, want] of [['light', 'dark', LIGHT], ['dark', 'light', DARK]]) {
     await withPage({ storage: { nubrik_theme: stored }, colorScheme: scheme }, async ({ page, scope }) => {
       assert.deepEqual(await scope(THEME_VIEW), want);
+      await countSchemeChanges(page);
       await page.emulateMedia({ colorScheme: stored });
+      await schemeChanged(page, 1);
+      assert.deepEqual(await scope(THEME_VIEW), want);
       await page.emulateMedia({ colorScheme: scheme });
-      await schemeSettles(page);
+      await schemeChanged(page, 2);
       assert.deepEqual(await scope(THEME_VIEW), want);
     });
   }

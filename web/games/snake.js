@@ -114,7 +114,7 @@ function snakeStep() {
     return false;
   }
   S.speed = Math.max(S.minSpeed, S.speed - S.stepDec);
-  if (getDiff('snake') === 'hard' && score % 50 === 0 && spawnRock()) {
+  if (SNAKE_DIFFS[getDiff('snake')].rocks && score % 50 === 0 && spawnRock()) {
     setMsg(t('snake.rocktip'));
   }
   return true;
