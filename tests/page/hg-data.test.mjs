@@ -89,20 +89,22 @@ const EN_GIVEN = [
 // the listed parts; 247 of them are their targets here), far from the 483 targets of the
 // profile, and most poems share their decomposable characters with others (花, 江, 红, 枝, 林 ...).
 // Entries left with fewer than four two-part targets: 相思 has only 红, 枝 and 愿 besides 相, 思 and
-// 多 (taken by 独坐敬亭山, 静夜思 and 春晓) and 枝 serves 山村咏怀, which has nothing else; the
-// others are the least loss the whole list allows.
+// 多 (taken by 独坐敬亭山, 静夜思 and 春晓) and 枝 serves 山村咏怀, which has nothing else. The other
+// decomposable characters of 滁州西涧 (独 怜 草 边 鸣 横) and 竹里馆 (林 里) serve named poems that
+// have no two-part target to spare: six missing two-part targets are the least the 54 named poems
+// alone allow, and the further poems take none of the decompositions those need.
 const RULE_EXCEPTIONS = {
   'holds 4 to 15 targets': ['相思'],
-  'has at least 4 two-part targets': ['相思', '元日', '滁州西涧', '竹里馆'],
+  'has at least 4 two-part targets': ['相思', '滁州西涧', '竹里馆'],
 };
 // 圣 is a part only of 怪, and the one well-known poem with 怪 (舟过安仁) would itself fall short
 // of four two-part targets, or push two more poems below it.
 const UNUSED_PARTS = ['圣'];
 // Figures of the profile this data cannot reach, for the reasons above: its own value instead.
 const ZH_PROFILE_HERE = {
-  'targets': 292,
-  'two-part targets': 272,
-  'entries by number of targets': { 3: 1, 4: 46, 5: 11, 6: 1, 7: 4, 8: 2 },
+  'targets': 293,
+  'two-part targets': 273,
+  'entries by number of targets': { 3: 1, 4: 45, 5: 12, 6: 1, 7: 4, 8: 2 },
   'different parts used': 187,
   'entries with the fewest targets': '相思 (3)',
 };
