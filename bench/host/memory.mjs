@@ -1,13 +1,16 @@
 // Memory of the application after start (PSS of the host and of the web view's web and
 // network processes), with the web view's hardware acceleration off (the default, NEVER)
 // and on (NUBRIK_HW_ACCEL=1, ALWAYS), and how fast the page's canvas redraws in each; beside
-// it the bare web-view window's, for reference.
-//   node bench/host/memory.mjs [RUNS [APP [BARE]]]   (in an X session with a window manager)
+// it the bare web-view window's, for reference. With COMPOSITOR=1 (a compositing manager
+// running) the window takes an RGBA visual and ALWAYS by default, so the modes are that
+// default and forced NEVER (NUBRIK_HW_ACCEL=0).
+//   [COMPOSITOR=1] node bench/host/memory.mjs [RUNS [APP [BARE]]]
+//   (in an X session with a window manager, and a compositor with COMPOSITOR=1)
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { APP, ROOT, makeHome, startApp, sleep, until } from '../../tests/gui/harness.mjs';
+import { APP, ROOT, makeHome, startApp, sh, sleep, until } from '../../tests/gui/harness.mjs';
 
 const RUNS = Number(process.argv[2] || 3);
 const BINARY = process.argv[3] || APP;
@@ -16,10 +19,17 @@ const SETTLE_MS = 5000;  // after the page has loaded and the window is mapped
 const FRAMES = 300;
 const ROLES = ['host', 'web', 'network', 'total'];
 
-const MODES = [
-  { name: 'accel off (NEVER)', env: {} },
-  { name: 'accel on (ALWAYS)', env: { NUBRIK_HW_ACCEL: '1' } },
+const COMPOSITOR = process.env.COMPOSITOR === '1';
+// depth: the window's, which tells whether the application took the RGBA visual. The bare
+// window is always opaque; it gets the same acceleration policy as the application.
+const MODES = COMPOSITOR ? [
+  { name: 'compositor, default (ALWAYS)', env: {}, bareEnv: { NUBRIK_HW_ACCEL: '1' }, depth: 32 },
+  { name: 'compositor, forced NEVER', env: { NUBRIK_HW_ACCEL: '0' }, bareEnv: {}, depth: 32 },
+] : [
+  { name: 'accel off (NEVER)', env: {}, bareEnv: {}, depth: 24 },
+  { name: 'accel on (ALWAYS)', env: { NUBRIK_HW_ACCEL: '1' }, bareEnv: { NUBRIK_HW_ACCEL: '1' }, depth: 24 },
 ];
+const NAME_WIDTH = 40;
 
 // PSS, and USS (private pages only, which other programs' use of the same libraries leaves
 // alone), in kB.
@@ -140,10 +150,14 @@ async function bareMeasure(env) {
   }
 }
 
-async function appMeasure(env) {
+async function appMeasure(env, depth) {
   const home = makeHome();
   const app = await startApp(home, { binary: BINARY, env });
   try {
+    // A figure under the wrong visual would be put down to the wrong setting.
+    const seen = /Depth: (\d+)/.exec(await sh('xwininfo', ['-id', await app.windowId()]))?.[1];
+    if (Number(seen) !== depth)
+      throw new Error(`the window's depth is ${seen}, not ${depth}: ${COMPOSITOR ? 'no' : 'a'} compositor running?`);
     await sleep(SETTLE_MS);
     const memory = measure(app.child.pid);
     return { memory, canvas: await app.js(CANVAS) };
@@ -166,9 +180,9 @@ const results = [];
 for (const mode of MODES) {
   const app = [], bare = [];
   for (let run = 0; run < RUNS; run++) {
-    bare.push(await bareMeasure(mode.env));
+    bare.push(await bareMeasure(mode.bareEnv));
     await sleep(500);  // the helpers end after the host
-    app.push(await appMeasure(mode.env));
+    app.push(await appMeasure(mode.env, mode.depth));
     await sleep(500);
   }
   const memory = (rows, kind) => medians(rows.map((r) => r[kind]));
@@ -185,10 +199,10 @@ for (const mode of MODES) {
 
 for (const kind of ['pss', 'uss']) {
   console.log(`${kind.toUpperCase()} after start, MB (median of ${RUNS} runs, ${SETTLE_MS / 1000} s after load)`);
-  console.log(['', ...ROLES].map((k, i) => (i ? k.padStart(8) : k.padEnd(28))).join(''));
+  console.log(['', ...ROLES].map((k, i) => (i ? k.padStart(8) : k.padEnd(NAME_WIDTH))).join(''));
   for (const r of results)
     for (const [who, values] of [['nubrik', r[kind]], ['bare', r[`bare_${kind}`]]])
-      console.log([`${who}, ${r.mode}`.padEnd(28), ...ROLES.map((k) => mb(values[k] || 0).padStart(8))].join(''));
+      console.log([`${who}, ${r.mode}`.padEnd(NAME_WIDTH), ...ROLES.map((k) => mb(values[k] || 0).padStart(8))].join(''));
   console.log('');
 }
 const others = Math.max(...results.map((r) => r.other_webkit_processes));
@@ -198,7 +212,7 @@ if (others > 0)
 console.log(`Canvas: ${FRAMES} full redraws of the page's canvas (${results[0].canvas.size}), ms (median of ${RUNS} runs)`);
 const COLS = [['total', 'total'], ['frame p50', 'p50'], ['frame p95', 'p95'], ['frames >20ms', 'over20'],
   ['script/frame', 'script'], ['drawn/frame', 'drawn']];
-console.log(['', ...COLS.map(([h]) => h)].map((h, i) => (i ? h.padStart(13) : h.padEnd(28))).join(''));
+console.log(['', ...COLS.map(([h]) => h)].map((h, i) => (i ? h.padStart(13) : h.padEnd(NAME_WIDTH))).join(''));
 for (const r of results)
-  console.log([r.mode.padEnd(28), ...COLS.map(([, k]) => r.canvas[k].toFixed(k === 'over20' ? 0 : 2).padStart(13))].join(''));
-for (const r of results) console.log(JSON.stringify({ bench: 'memory', ...r }));
+  console.log([r.mode.padEnd(NAME_WIDTH), ...COLS.map(([, k]) => r.canvas[k].toFixed(k === 'over20' ? 0 : 2).padStart(13))].join(''));
+for (const r of results) console.log(JSON.stringify({ bench: 'memory', compositor: COMPOSITOR, ...r }));

@@ -4,7 +4,8 @@
 # starts its own X server, session bus and window manager, and prints the figures.
 #   bench/host/run.sh [startup] [panic] [memory]    (all three when none is named)
 # Knobs: RUNS (start-ups per program, 10), TOGGLES (hide/show cycles, 200), GAP_MS (pause
-# after each state, 50), MEMORY_RUNS (starts per acceleration mode, 3).
+# after each state, 50), MEMORY_RUNS (starts per acceleration mode, 3), COMPOSITOR=1 (run with
+# xcompmgr, as on a usual desktop: the window then takes an RGBA visual and, by default, ALWAYS).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 benches=("$@")
@@ -27,11 +28,20 @@ fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null || true' EXIT
+cm=
+trap 'kill $wm $cm 2>/dev/null; wait $wm $cm 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+if [ "${COMPOSITOR:-}" = 1 ]; then
+  # As the window tests' desktop: a root colour to show through, then the compositor.
+  xsetroot -solid '#c7d2dc'
+  xcompmgr >/dev/null 2>&1 &
+  cm=$!
+  sleep 0.3
+  echo "-- with a compositor (xcompmgr)"
+fi
 
 probe=build/bench-host/host_probe
 for bench in "${benches[@]}"; do
@@ -47,8 +57,13 @@ for bench in "${benches[@]}"; do
       echo "== panic key: XTest Alt+T to UnmapNotify (hide) and to MapNotify (show)"
       "$probe" panic "${TOGGLES:-200}" "${GAP_MS:-50}" build/bench-host/nubrik-test ;;
     memory)
-      echo "== memory and canvas, hardware acceleration off and on"
+      if [ "${COMPOSITOR:-}" = 1 ]; then
+        echo "== memory and canvas under a compositor, RGBA visual: default (ALWAYS) and forced NEVER"
+      else
+        echo "== memory and canvas, hardware acceleration off and on"
+      fi
       node bench/host/memory.mjs "${MEMORY_RUNS:-3}" build/bench-host/nubrik-test build/bench-host/bare_webview ;;
     *) echo "unknown benchmark: $bench (startup, panic, memory)" >&2; exit 2 ;;
   esac
+  echo "-- load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 done
