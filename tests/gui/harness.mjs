@@ -265,12 +265,16 @@ export async function holdKey(key) {
 }
 
 // Repainting translucent pixels must not blend them over their old colour: an opacity
-// change shows at once and undoes exactly.
-export async function checkOpacityRoundTrip(app, assert) {
+// change shows at once, as the page laid at that opacity over `behind`, and undoes exactly.
+// (A window with an alpha channel reads as its premultiplied colour, over black.)
+export async function checkOpacityRoundTrip(app, assert, behind) {
   const x = 70, y = 385;  // on the orange main button
+  const channels = (px) => px.match(/\d+/g).map(Number);
   const full = await app.pixelAtOpacity(1, x, y);
   const dim = await app.pixelAtOpacity(0.55, x, y, full);
-  assert.notEqual(dim, full, 'a lower opacity shows');
+  const want = channels(full).map((c, i) => Math.round(c * 0.55 + behind[i] * 0.45));
+  assert.ok(channels(dim).every((c, i) => Math.abs(c - want[i]) <= 4),
+    `at opacity 0.55 the button reads ${dim}, not about srgb(${want})`);
   assert.equal(await app.pixelAtOpacity(1, x, y, dim), full, 'full opacity comes back exactly');
   assert.equal(await app.pixelAtOpacity(0.55, x, y, full), dim, 'the same opacity looks the same again');
 }

@@ -123,10 +123,10 @@ test('the settings dialog moves the panic key and sets the two window settings f
   }
 });
 
-test('with a compositor the window shows through, and repaints do not drift', async () => {
+test('with a compositor the window has an alpha channel, its translucent pixels are premultiplied, and repaints do not drift', async () => {
   await withPage(async (app, home) => {
     assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 32/);
-    await checkOpacityRoundTrip(app, assert);
+    await checkOpacityRoundTrip(app, assert, [0, 0, 0]);  // read premultiplied
   });
 });
 

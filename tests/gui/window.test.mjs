@@ -184,6 +184,6 @@ test('the process component: exit with a code, restart into a new process, a fai
 test('without a compositor the window is opaque and repaints do not drift', async () => {
   await withApp(undefined, async (app) => {
     assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 24/);
-    await checkOpacityRoundTrip(app, assert);
+    await checkOpacityRoundTrip(app, assert, [0xfd, 0xfa, 0xf3]);  // the page's light background
   });
 });
