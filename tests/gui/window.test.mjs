@@ -61,6 +61,17 @@ test('the page may listen to events but not drive the window or global keys itse
     assert.match((await app.invoke('app.framework_version')).value, /^\d+\.\d+\.\d+$/);
     assert.deepEqual(await app.invoke('app.bundle_type'), { ok: true, value: null });
     assert.deepEqual(await app.invoke('app.supports_multiple_windows'), { ok: true, value: true });
+    // Granted but not built on this platform: refused with a text, never left pending.
+    const menu = await app.invoke('menu.new', {});
+    assert.equal(menu.ok, false);
+    assert.match(menu.error, /^command menu\.new is not supported on this platform$/);
+    // Messages that are no command, sent past the bridge straight to the host's channel.
+    const raw = await app.js(`const ch = window.webkit.messageHandlers.nubrik, out = [];
+      for (const m of [42, '{not json', '[]', '{"cmd": 7}', '{"args": {}}']) {
+        out.push(JSON.parse(await ch.postMessage(m)));
+      }
+      return out`);
+    assert.deepEqual(raw, Array(5).fill({ ok: false, error: 'malformed bridge message' }));
     assert.equal(await app.js('const un = await __NUBRIK__.event.listen("x", () => {}); await un(); return typeof un'), 'function');
     // Host commands are outside the permission set and work.
     assert.deepEqual((await app.invoke('set_window_title', { title: '' })), { ok: true, value: null });
