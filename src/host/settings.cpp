@@ -1,5 +1,6 @@
 #include "host/settings.h"
 
+#include "json/strict_text.h"
 #include "platform/files.h"
 
 namespace host {
@@ -19,17 +20,12 @@ namespace {
 
 constexpr int MAX_SETTINGS_DEPTH = 512;
 
-// The parser would skip a byte-order mark and take a NUL byte for the end of the text
-// (so that whatever follows it goes unread); the file form allows neither.
-bool has_byte_order_mark(const std::string& text) { return text.starts_with("\xEF\xBB\xBF"); }
-bool has_nul_byte(const std::string& text) { return text.find('\0') != std::string::npos; }
-
 }  // namespace
 
 Settings read_settings_file(const fs::path& file) {
   std::optional<std::string> text = platform::read_file_whole(file);
   if (!text) return Settings::object();
-  if (has_byte_order_mark(*text) || has_nul_byte(*text)) return Settings::object();
+  if (json::strict_text_problem(*text)) return Settings::object();
   // Writing a document back recurses once per level, so a deeper one counts as unreadable
   // rather than crashing every later write.
   bool too_deep = false;

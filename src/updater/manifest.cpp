@@ -1,5 +1,7 @@
 #include "updater/manifest.h"
 
+#include "json/strict_text.h"
+
 namespace updater {
 
 namespace {
@@ -23,14 +25,7 @@ const nlohmann::json* platform_entry(const nlohmann::json& root, std::string_vie
 }  // namespace
 
 std::variant<nlohmann::json, std::string> parse_manifest(std::string_view body) {
-  // The reader skips a leading byte-order mark and ends its input at a NUL byte, so it
-  // would take a document with either, and whatever follows the NUL.
-  if (body.starts_with("\xEF\xBB\xBF")) {
-    return std::string("parse error at byte 1: byte-order mark");
-  }
-  if (size_t nul = body.find('\0'); nul != std::string_view::npos) {
-    return "parse error at byte " + std::to_string(nul + 1) + ": NUL byte";
-  }
+  if (auto problem = json::strict_text_problem(body)) return *problem;
   try {
     return nlohmann::json::parse(body);
   } catch (const nlohmann::json::exception& e) {

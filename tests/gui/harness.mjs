@@ -181,7 +181,7 @@ export class App {
 
   // Mapped once and hidden again by the start-up settings.
   async hiddenAtStart() {
-    return /"start_minimized": true/.test(this.home.readSettings() || '') || /"start_minimized":\s*true/.test(this.home.readSettings() || '');
+    return /"start_minimized":\s*true/.test(this.home.readSettings() || '');
   }
 
   async waitMapped(want) {
