@@ -1,11 +1,17 @@
 # Joins the page sources into one document: the style sheet goes into <style>, the
 # scripts listed in sources.txt into one <script> whose single function scope keeps
-# every name off the window object.
-# cmake -DWEB_DIR=... -DOUT=... -P assemble_page.cmake
+# every name off the window object. Each file under games/ gets a function scope of its
+# own inside it, so two games never share a name.
+# cmake -DWEB_DIR=... -DOUT=... [-DTEST_HOOKS=ON] -P assemble_page.cmake
+# TEST_HOOKS builds the document for the tests only: it hands a hook that the tests define
+# before the page loads an evaluator for the page's scope and one for each game's scope.
 file(READ "${WEB_DIR}/index.html" page)
 file(READ "${WEB_DIR}/style.css" style)
 file(STRINGS "${WEB_DIR}/sources.txt" sources)
 set(script "(function () {\n'use strict';\n")
+if(TEST_HOOKS)
+  string(APPEND script "const GAME_SCOPES = {};\n")
+endif()
 foreach(src IN LISTS sources)
   if(src STREQUAL "" OR src MATCHES "^#")
     continue()
@@ -14,10 +20,21 @@ foreach(src IN LISTS sources)
     message(FATAL_ERROR "page source missing: ${src}")
   endif()
   file(READ "${WEB_DIR}/${src}" body)
-  string(APPEND script "// ${src}\n${body}\n")
+  if(src MATCHES "^games/([a-z0-9_]+)\\.js$")
+    set(id "${CMAKE_MATCH_1}")
+    string(APPEND script "// ${src}\n(function () {\n${body}\n")
+    if(TEST_HOOKS)
+      string(APPEND script "GAME_SCOPES['${id}'] = function (src) { return eval(src); };\n")
+    endif()
+    string(APPEND script "})();\n")
+  else()
+    string(APPEND script "// ${src}\n${body}\n")
+  endif()
 endforeach()
-# Tests reach the scope only through a hook they define before the page loads.
-string(APPEND script "if (typeof window.__nubrikTestHook === 'function') window.__nubrikTestHook(function (src) { return eval(src); });\n})();\n")
+if(TEST_HOOKS)
+  string(APPEND script "if (typeof window.__nubrikTestHook === 'function') window.__nubrikTestHook(function (src) { return eval(src); }, GAME_SCOPES);\n")
+endif()
+string(APPEND script "})();\n")
 string(FIND "${page}" "/*@STYLE@*/" at_style)
 string(FIND "${page}" "/*@SCRIPT@*/" at_script)
 if(at_style EQUAL -1 OR at_script EQUAL -1)

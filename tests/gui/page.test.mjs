@@ -7,7 +7,7 @@ import path from 'node:path';
 import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp, sleep } from './harness.mjs';
 
 // Hands the page's scope to the tests, as the page tests' hook does.
-const HOOK = 'window.__nubrikTestHook = function (evalInScope) { window.__scope = evalInScope; };';
+const HOOK = 'window.__nubrikTestHook = function (evalInScope, games) { window.__scope = evalInScope; window.__games = games; };';
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
 before(() => desktop({ compositor: true }));
@@ -18,6 +18,7 @@ const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: HOOK } };
 async function bootPage(app) {
   await until('the page to be ready', () => app.js('return window.__zuvoReady === true'));
   app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
+  app.gameScope = (id, src) => app.js(`return window.__games[${JSON.stringify(id)}](${JSON.stringify(src)})`);
   return app;
 }
 const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
@@ -38,7 +39,7 @@ test('the page boots, names the window, and the panic key pauses a running Snake
     await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
     await sh('xdotool', ['key', 'space']);
     await until('Snake to run', async () => (await app.scope('runState')) === 'running');
-    const before = await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])');
+    const before = await app.gameScope('snake', 'S.snake.length + ":" + JSON.stringify(S.snake[0])');
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
     assert.deepEqual(await app.scope('[runState, running, paused]'), ['paused', true, true]);
@@ -47,7 +48,7 @@ test('the page boots, names the window, and the panic key pauses a running Snake
     await app.waitMapped(true);
     // Showing again does not resume; the snake has not moved while hidden.
     assert.equal(await app.scope('runState'), 'paused');
-    assert.equal(await app.scope('S.snake.length + ":" + JSON.stringify(S.snake[0])'), before);
+    assert.equal(await app.gameScope('snake', 'S.snake.length + ":" + JSON.stringify(S.snake[0])'), before);
     assert.deepEqual(app.consoleProblems(), []);
   });
 });

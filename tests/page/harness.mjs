@@ -1,5 +1,6 @@
-// Opens the assembled page in headless Chromium at a fixed origin, optionally with a
-// fake host bridge and with access to the page's script scope through the test hook.
+// Opens the tests' build of the assembled page in headless Chromium at a fixed origin,
+// optionally with a fake host bridge and with access to the page's script scope and each
+// game's own scope through the hook that only that build carries.
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -7,7 +8,7 @@ import path from 'node:path';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 // NUBRIK_PAGE points the tests at another assembled document.
-export const PAGE_FILE = process.env.NUBRIK_PAGE || path.join(root, 'build/web/index.html');
+export const PAGE_FILE = process.env.NUBRIK_PAGE || path.join(root, 'build/web/index.test.html');
 export const ORIGIN = 'http://nubrik.test';
 
 let browserPromise = null;
@@ -82,7 +83,10 @@ function brokenStorageScript() {
 }
 
 function hookScript() {
-  window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
+  window.__nubrikTestHook = (evalInScope, gameScopes) => {
+    window.__nubrikScope = evalInScope;
+    window.__nubrikGameScopes = gameScopes;
+  };
 }
 
 /**
@@ -97,8 +101,10 @@ function hookScript() {
  *   hook: false to leave the test hook out (default on)
  *   storageBroken: true to make every local-storage access throw
  *   initScripts: further functions run before the page script, after the options above
- * Returns { page, context, scope(src), messages } where scope evaluates source inside
- * the page's script scope, and messages collects console warnings, errors and page errors.
+ *   scopeOf: a game id; scope() then evaluates inside that game's scope
+ * Returns { page, context, scope(src), gameScope(id, src), messages } where scope evaluates
+ * source inside the page's script scope, gameScope inside the scope of one game's file (which
+ * also sees the page's names), and messages collects console warnings, errors and page errors.
  */
 export async function openPage(opts = {}) {
   const b = await browser();
@@ -134,8 +140,14 @@ export async function openPage(opts = {}) {
   if (opts.hook !== false) await page.addInitScript(hookScript);
   for (const script of opts.initScripts || []) await page.addInitScript(script);
   await page.goto(`${ORIGIN}/index.html`);
-  const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
-  return { page, context, scope, messages };
+  const gameScope = (id, src) => page.evaluate(([g, s]) => {
+    const run = window.__nubrikGameScopes[g];
+    if (!run) throw new Error('no game scope: ' + g);
+    return run(s);
+  }, [id, src]);
+  const scope = opts.scopeOf ? (src) => gameScope(opts.scopeOf, src)
+    : (src) => page.evaluate((s) => window.__nubrikScope(s), src);
+  return { page, context, scope, gameScope, messages };
 }
 
 // Runs fn with an opened page, then checks that the page logged no warning or error and

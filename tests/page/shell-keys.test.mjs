@@ -27,7 +27,7 @@ test('Alt+T hides the window whatever the panic key, also with a dialog open', a
 });
 
 test('with a dialog open, Escape closes it instead of hiding and every other key is ignored', async () => {
-  await withPage({ host: {}, clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', host: {}, clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     for (const id of ['#gearBtn', '#helpBtn', '#moreBtn']) {
       await page.click(id);
@@ -62,7 +62,7 @@ test('without a bridge Alt+T and Escape still keep their default action away, hi
 
 test('the update dialog does not block keys: Space, R and the game keys act, Escape hides', async () => {
   const update = { version: '2.0.0', notes: 'n', url: 'https://x.test/a', sha256: 'ff' };
-  await withPage({ host: { check_update: update }, clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', host: { check_update: update }, clock: 'paused' }, async ({ page, scope }) => {
     assert.equal(await scope("updateMask.classList.contains('show')"), true);
     await page.keyboard.press('Space');
     assert.equal(await scope('runState'), 'running');
@@ -79,7 +79,7 @@ test('the update dialog does not block keys: Space, R and the game keys act, Esc
 });
 
 test('held keys repeat: each repeat of Space toggles, each repeat of R restarts', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, scope }) => {
     const states = [];
     for (let i = 0; i < 3; i++) {
       await keyDown(page, { key: ' ', code: 'Space', repeat: i > 0 });
@@ -93,7 +93,7 @@ test('held keys repeat: each repeat of Space toggles, each repeat of R restarts'
 });
 
 test('a touch on the board records its point; its end does nothing outside 2048', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, context, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, context, scope }) => {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     const box = await page.locator('#cv').boundingBox();

@@ -37,7 +37,7 @@ test('labels that are missing from the page are left out; the rest still switch'
 });
 
 test('in ready or over the switch deals a fresh ready board', async () => {
-  await withPage({}, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake' }, async ({ page, scope }) => {
     await scope('S.snake[0].x = 2');
     await page.click('#langBtn');
     assert.deepEqual(await scope('[S.snake[0].x, msgEl.textContent, runState]'), [10, 'Press Start or arrow keys', 'ready']);
@@ -49,7 +49,7 @@ test('in ready or over the switch deals a fresh ready board', async () => {
 });
 
 test('while running or paused the run goes on, relabelled in place', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     await page.clock.runFor(300);
     const head = await scope('JSON.stringify(S.snake)');

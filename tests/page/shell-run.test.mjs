@@ -1,13 +1,14 @@
 // Run states through the buttons, Space, R, blur and the host's hidden event; the pause card;
-// the thirteen games that have no file yet.
+// the table of games, and a game without an entry.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { withPage, closeBrowser } from './harness.mjs';
 
 after(closeBrowser);
 
-const UNBUILT = ['g2048', 'mine', 'brick', 'tetris', 'memory', 'shooter', 'gomoku', 'flappy', 'sudoku',
-  'sokoban', 'puzzle', 'word', 'hg'];
+// What the shell calls on every entry of the table of games.
+const REQUIRED = ['ready', 'start', 'draw'];
+const OPTIONAL_FUNCTIONS = ['restart', 'key', 'keyAll', 'keyUp', 'swipe', 'pause', 'release', 'lang', 'loop'];
 const VIEW = `({ runState, running, paused, raf, label: stateEl.textContent, main: mainBtn.textContent,
   msg: msgEl.textContent, msgShown: msgEl.style.display, rowShown: diffRow.style.display })`;
 // A point of the pause card, off the snake's grid lines.
@@ -44,7 +45,7 @@ test('the main button walks ready, running, paused, running, over and back to re
 });
 
 test('Space is taken by its code, in every state; R restarts from every state', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, scope }) => {
     const key = (init) => page.evaluate((i) => document.dispatchEvent(
       new KeyboardEvent('keydown', { ...i, bubbles: true, cancelable: true })), init);
     assert.equal(await key({ key: ' ', code: 'KeyX' }), true);
@@ -83,7 +84,7 @@ test('the restart button restarts in every state, ready and over included', asyn
 });
 
 test('game keys act only while a run goes on unpaused', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('ArrowUp');
     assert.equal(await scope('S.next'), null);
     await page.keyboard.press('Space');
@@ -128,9 +129,35 @@ test('the host hidden event pauses a running run and nothing else', async () => 
   });
 });
 
-test('each game without its file shows its name, texts and an empty board, and cannot start', async () => {
+test('every game of the dock has a complete entry or is shown as not playable', async () => {
+  await withPage({ host: {} }, async ({ scope }) => {
+    const table = await scope(`GAME_IDS.map((id) => {
+      const e = GAMES[id];
+      if (!e) return [id, null];
+      return [id, Object.keys(e).filter((k) => typeof e[k] !== 'function' && !['hintCommon', 'bump'].includes(k))
+        .concat(${JSON.stringify(REQUIRED)}.filter((k) => typeof e[k] !== 'function'))];
+    })`);
+    assert.equal(table.length, 14);
+    const unbuilt = [];
+    for (const [id, faults] of table) {
+      if (faults === null) unbuilt.push(id);
+      else assert.deepEqual(faults, [], `${id}: members that are missing or no function`);
+    }
+    assert.deepEqual(await scope(`Object.keys(GAMES).filter((id) => !GAME_IDS.includes(id))`), [],
+      'entries of games that are not in the dock');
+    assert.deepEqual(await scope(`Object.keys(GAMES).flatMap((id) => Object.keys(GAMES[id]))
+      .filter((k) => ![...${JSON.stringify(REQUIRED)}, ...${JSON.stringify(OPTIONAL_FUNCTIONS)}, 'hintCommon', 'bump'].includes(k))`),
+    [], 'members the shell never calls');
+    // Every game without an entry is tested below; with all games written, snake stands in.
+    if (unbuilt.length === 0) unbuilt.push('snake');
+    await checkNotPlayable(unbuilt);
+  });
+});
+
+async function checkNotPlayable(ids) {
   await withPage({ host: {} }, async ({ page, scope }) => {
-    for (const id of UNBUILT) {
+    await scope(`for (const id of ${JSON.stringify(ids)}) delete GAMES[id]`);
+    for (const id of ids) {
       await page.click('#moreBtn');
       await page.click(`.gameItem[data-pick="${id}"] .giName`);
       const got = await scope(`({ game, runState, overlay: openOverlay, msg: msgEl.textContent,
@@ -149,6 +176,11 @@ test('each game without its file shows its name, texts and an empty board, and c
       await page.click('#langBtn');
       await page.click('#langBtn');
     }
+  });
+}
+
+test('the keys hint of flappy has its own common line', async () => {
+  await withPage({}, async ({ scope }) => {
     assert.match(await scope("(switchGame('flappy'), keysHint.innerHTML)"), /R restart|R 重开/);
     assert.doesNotMatch(await scope('keysHint.innerHTML'), /空格暂停/);
   });
@@ -164,7 +196,7 @@ test('the score bump plays only for 2048 and only when the shown score changes',
 });
 
 test('a draw error while the theme changes is swallowed; attribute and palette are set', async () => {
-  await withPage({ clock: 'paused' }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', clock: 'paused' }, async ({ page, scope }) => {
     await scope("S.snake = null"); // drawSnake now throws
     await page.click('#gearBtn');
     await page.selectOption('#setTheme', 'dark');

@@ -94,7 +94,7 @@ test('best scores: per game and difficulty, only a higher score replaces, corrup
 });
 
 test('a difficulty click stores the choice and rebuilds the ready board, also for the marked one', async () => {
-  await withPage({ storage: { zuvo_best_snake_hard: '90' } }, async ({ page, scope }) => {
+  await withPage({ scopeOf: 'snake', storage: { zuvo_best_snake_hard: '90' } }, async ({ page, scope }) => {
     await scope('S.snake[0].x = 3; msgEl.textContent = "stale"');
     await page.click('.diffBtn[data-diff="normal"]');
     assert.deepEqual(await scope('[S.snake[0].x, msgEl.textContent]'), [10, '点「开始」或按方向键']);

@@ -45,7 +45,7 @@ test('auto, and any unknown stored theme, follow the system scheme live', async 
   }
 });
 
-test('a scheme change while paused repaints the board without the card; the run stays paused', async () => {
+test('a scheme change while paused repaints the board and then the card; the run stays paused', async () => {
   await withPage({ clock: 'paused' }, async ({ page, scope }) => {
     await page.keyboard.press('Space');
     await page.keyboard.press('Space');
@@ -53,10 +53,10 @@ test('a scheme change while paused repaints the board without the card; the run 
     await page.emulateMedia({ colorScheme: 'dark' });
     await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark', null, { timeout: 2000 });
     assert.deepEqual(await scope(`[runState, msgEl.textContent, stateEl.textContent,
-      Array.from(ctx.getImageData(60, 130, 1, 1).data).join()]`), ['paused', '已暂停 · R 重开', '已暂停', '17,24,39,255']);
-    // The pause card in the dark theme.
-    await scope('drawPauseOverlay()');
-    assert.equal(await scope('Array.from(ctx.getImageData(60, 130, 1, 1).data).join()'), '15,23,42,255');
+      Array.from(ctx.getImageData(60, 130, 1, 1).data).join()]`), ['paused', '已暂停 · R 重开', '已暂停', '15,23,42,255']);
+    // One veil, not two: the theme change leaves the canvas as one paused redraw does.
+    assert.equal(await scope('Array.from(ctx.getImageData(5, 5, 1, 1).data).join()'),
+      await scope(`(redrawGame(), Array.from(ctx.getImageData(5, 5, 1, 1).data).join())`));
   });
 });
 

@@ -10,7 +10,7 @@ after(closeBrowser);
 const OPTS = { clock: true, seed: 20270101, storage: { zuvo_first_tip: '1' } };
 
 async function withSnake(fn, opts = {}) {
-  await withPage({ ...OPTS, ...opts }, async (p) => {
+  await withPage({ ...OPTS, scopeOf: 'snake', ...opts }, async (p) => {
     await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
     assert.equal(await p.scope('game'), 'snake');
     await fn(p);

@@ -219,3 +219,17 @@ function snakeDisc(x, y, r) {
   ctx.moveTo(x + r, y);
   ctx.arc(x, y, r, 0, Math.PI * 2);
 }
+
+GAMES.snake = {
+  ready() {
+    snakeReset();
+    drawSnake();
+  },
+  start() {
+    snakeReset();
+    drawSnake();
+  },
+  loop: snakeLoop,
+  draw: drawSnake,
+  key: snakeKey,
+};

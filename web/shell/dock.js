@@ -9,8 +9,8 @@ const MAX_PINS = 7;
 const MIN_PINS = 3;
 
 // The registry: the dock's game tabs, in mark-up order.
-const GAME_DEFS = Array.from(tabsEl.querySelectorAll('.tab[data-game]')).map(function (tab) {
-  return { id: tab.dataset.game, tab: tab };
+const GAME_DEFS = GAME_IDS.map(function (id) {
+  return { id: id, tab: tabsEl.querySelector('.tab[data-game="' + id + '"]') };
 });
 
 function knownGame(id) {

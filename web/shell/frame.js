@@ -11,8 +11,10 @@ const mainBtn = document.getElementById('mainBtn');
 const resetBtn = document.getElementById('resetBtn');
 const keysHint = document.getElementById('keysHint');
 
-const GAME_IDS = ['snake', 'g2048', 'mine', 'brick', 'tetris', 'memory', 'shooter', 'gomoku',
-  'flappy', 'sudoku', 'sokoban', 'puzzle', 'word', 'hg'];
+// The one list of games: the dock's tabs, in mark-up order.
+const GAME_IDS = Array.from(document.querySelectorAll('#tabs .tab[data-game]'), function (tab) {
+  return tab.dataset.game;
+});
 
 // Local storage may be missing or throw (private modes, a full quota): reads then give null
 // and writes are dropped, so a preference holds until the page closes.

@@ -37,7 +37,11 @@ function onKeyDown(e) {
     restartCurrent();
     return;
   }
-  // flappy takes Space, W and ArrowUp as its flap in every run state (its own file).
+  const entry = gameEntry();
+  if (entry && entry.keyAll) {
+    entry.keyAll(e);
+    return;
+  }
   if (e.code === 'Space') {
     e.preventDefault();
     if (!running) startGame();
@@ -49,20 +53,27 @@ function onKeyDown(e) {
   gameKey(key.toLowerCase(), e);
 }
 document.addEventListener('keydown', onKeyDown);
+document.addEventListener('keyup', function (e) {
+  gameHook('keyUp', e);
+});
 
 cv.addEventListener('touchstart', function (e) {
   const p = e.touches[0];
   if (p) touchStart = { x: p.clientX, y: p.clientY };
 }, { passive: true });
-// The 2048 swipe: its file adds the move at the end of this listener.
+// A swipe goes to the games that take one, never while paused.
 cv.addEventListener('touchend', function (e) {
+  const entry = gameEntry();
   const p = e.changedTouches[0];
-  if (!touchStart || game !== 'g2048' || paused || !p) return;
+  if (!touchStart || !entry || !entry.swipe || paused || !p) return;
+  const from = touchStart;
   touchStart = null;
+  entry.swipe(p.clientX - from.x, p.clientY - from.y);
 }, { passive: true });
 
 window.addEventListener('blur', function () {
   winFocused = false;
+  gameHook('release');
   pauseIfRunning();
   applyOpacity();
 });
@@ -91,5 +102,8 @@ pageRoot.addEventListener('mouseenter', function () {
 });
 
 function listenHidden() {
-  hostListen('zuvo-hidden', pauseIfRunning);
+  hostListen('zuvo-hidden', function () {
+    gameHook('release');
+    pauseIfRunning();
+  });
 }

@@ -30,9 +30,9 @@ function applyLang(lang) {
     setRunState(runState);
     keysHint.innerHTML = hintHTML(game);
     applyTheme();
-    setMsg(paused ? t('msg.paused') : t('p.' + game));
-    // hg: a new puzzle in the new language, its level kept (its own file).
-    if (paused) drawPauseOverlay();
+    if (paused) setPausedMsg();
+    else setMsg(t('p.' + game));
+    gameHook('lang');
   }
   if (openOverlay === 'helpMask') renderHelp();
   else if (openOverlay === 'settingsMask') syncSettingsUI();

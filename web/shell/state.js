@@ -1,6 +1,6 @@
 // Run states and their six transitions, the HUD and message line, the keys hint, the pause
 // card, difficulty per game and best scores per game and difficulty. What each game does in
-// a transition is its branch in dispatch.js.
+// a transition is its entry in the table of games (games.js).
 
 const diffRow = document.getElementById('diffRow');
 const STATE_LABEL = { ready: 'state.ready', running: 'state.playing', paused: 'state.paused', over: 'state.over' };
@@ -34,29 +34,52 @@ function setDiff(g, v) {
 function bestKey() {
   return 'zuvo_best_' + game + '_' + getDiff(game);
 }
+// The best of the current game and difficulty, read from storage once per key: the HUD is
+// refreshed every frame by the real-time games. forgetBest makes the next read go to storage.
+let bestMemo = { key: null, value: 0 };
+function forgetBest() {
+  bestMemo = { key: null, value: 0 };
+}
 // A stored text that is no finite number counts as no best, so a new score can replace it.
 function best() {
-  const text = storeGet(bestKey());
-  if (text === null) return 0;
-  const v = Number(text);
-  return Number.isFinite(v) ? v : 0;
+  const key = bestKey();
+  if (bestMemo.key === key) return bestMemo.value;
+  const text = storeGet(key);
+  const v = text === null ? 0 : Number(text);
+  bestMemo = { key: key, value: Number.isFinite(v) ? v : 0 };
+  return bestMemo.value;
 }
 function setBest(v) {
-  if (v > best()) storeSet(bestKey(), String(v));
+  forgetBest();
+  if (v > best()) {
+    storeSet(bestKey(), String(v));
+    forgetBest();
+  }
+}
+function setText(el, text) {
+  const s = String(text);
+  if (el.textContent !== s) el.textContent = s;
 }
 function showBest() {
-  bestEl.textContent = best();
+  setText(bestEl, best());
 }
 
+// While a run is paused the line keeps the paused text: a game's timer or animation that
+// writes its own text then leaves the line alone.
 function setMsg(text) {
+  if (running && paused) return;
   msgEl.textContent = text;
+}
+function setPausedMsg() {
+  msgEl.textContent = t('msg.paused');
 }
 
 function setHud() {
   const prev = scoreEl.textContent;
-  scoreEl.textContent = score;
+  setText(scoreEl, score);
   showBest();
-  if (game === 'g2048' && scoreEl.textContent !== prev) {
+  const e = gameEntry();
+  if (e && e.bump && scoreEl.textContent !== prev) {
     scoreEl.classList.remove('bump');
     void scoreEl.offsetWidth; // restyle, so the animation plays again
     scoreEl.classList.add('bump');
@@ -73,7 +96,8 @@ function withPanicKey(markup) {
   return markup.split('Alt+T').join(escapeHTML(PANIC_KEY));
 }
 function hintHTML(g) {
-  const common = t(g === 'flappy' ? 'hint.common.flappy' : 'hint.common');
+  const e = gameEntry(g);
+  const common = t((e && e.hintCommon) || 'hint.common');
   return withPanicKey(t('hint.' + g)) + '<br><span class="hint-common">' + withPanicKey(common) + '</span>';
 }
 function refreshPanicTexts() {
@@ -114,6 +138,7 @@ function syncDiffUI() {
 }
 
 function refreshForGame() {
+  forgetBest();
   score = 0;
   running = false;
   paused = false;
@@ -159,8 +184,9 @@ function pauseGame() {
   if (!running || paused) return;
   paused = true;
   cancelFrame();
+  gameHook('pause');
   setRunState('paused');
-  setMsg(t('msg.paused'));
+  setPausedMsg();
   drawPauseOverlay();
 }
 
