@@ -46,6 +46,9 @@ TEST(EmbeddedAssets, HoldTheAssembledPageCompressed) {
   auto page = platform::decompress_asset(entry);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(*page, test_support::slurp(NUBRIK_PAGE_FILE));
+  // The tests' evaluators live only in the test build's copy of the page.
+  EXPECT_EQ(page->find("__nubrikTestHook"), std::string::npos);
+  EXPECT_EQ(page->find("GAME_SCOPES"), std::string::npos);
   size_t lf = 0, crlf = 0;
   for (size_t i = 0; i < page->size(); ++i) {
     if ((*page)[i] != '\n') continue;
