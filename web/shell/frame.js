@@ -118,3 +118,15 @@ function canvasPoint(e) {
   const box = cv.getBoundingClientRect();
   return { x: (e.clientX - box.left) * 360 / box.width, y: (e.clientY - box.top) * 360 / box.height };
 }
+
+// Shuffles a list in place (Fisher–Yates from the last position down) and returns it; box
+// pushing and character merge draw their orders with it.
+function hgShuffle(list) {
+  for (let i = list.length - 1; i > 0; i--) {
+    const j = Math.floor(Math.random() * (i + 1));
+    const v = list[i];
+    list[i] = list[j];
+    list[j] = v;
+  }
+  return list;
+}
