@@ -288,3 +288,19 @@ export async function withHeldKey(key, fn) {
     await other.release();
   }
 }
+
+// Hands the page's scope and each game's scope to the window tests, as the page tests' hook
+// does (only the test build's page carries the hook).
+export const PAGE_HOOK = 'window.__nubrikTestHook = function (evalInScope, games) { window.__scope = evalInScope; window.__games = games; };';
+
+// Waits for the page to be ready and adds scope(src) and gameScope(id, src) to the app.
+export async function bootPage(app) {
+  await until('the page to be ready', () => app.js('return window.__zuvoReady === true'));
+  app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
+  app.gameScope = (id, src) => app.js(`return window.__games[${JSON.stringify(id)}](${JSON.stringify(src)})`);
+  return app;
+}
+const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: PAGE_HOOK } };
+export const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
+// Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
+export const withPageApp = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);

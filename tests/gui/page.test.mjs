@@ -4,26 +4,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp, sleep } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, sh, until, ROOT, holdKey, checkOpacityRoundTrip, sleep, startPage, withPageApp } from './harness.mjs';
 
-// Hands the page's scope to the tests, as the page tests' hook does.
-const HOOK = 'window.__nubrikTestHook = function (evalInScope, games) { window.__scope = evalInScope; window.__games = games; };';
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
 
-const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: HOOK } };
-
-async function bootPage(app) {
-  await until('the page to be ready', () => app.js('return window.__zuvoReady === true'));
-  app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
-  app.gameScope = (id, src) => app.js(`return window.__games[${JSON.stringify(id)}](${JSON.stringify(src)})`);
-  return app;
-}
-const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
-// Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
-const withPage = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);
+const withPage = withPageApp;
 
 // The same user action as a click, through the page.
 const click = (app, id) => app.js(`document.getElementById(${JSON.stringify(id)}).click(); return 1`);

@@ -7,14 +7,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, startApp, sh, until, APP } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, startApp, sh, until, APP, PAGE_HOOK } from './harness.mjs';
 import { startUpdateHost, sha256, exeOf, stopProcesses } from './lib-update.mjs';
 
 const NOTES = 'Faster start, <b>not bold</b> & "quoted" fixes';
 // Notes of the manifest that the restarted process reads; its page then names its window
 // (it has no control channel: its standard streams are /dev/null).
 const RESTARTED = 'restarted';
-const HOOK = `window.__nubrikTestHook = function (evalInScope, games) { window.__scope = evalInScope; window.__games = games; };
+const HOOK = `${PAGE_HOOK}
 (function () {
   const timer = setInterval(function () {
     const notes = document.getElementById('upNotes');
@@ -58,7 +58,6 @@ async function startInstalled(inst, home) {
     env: { NUBRIK_TEST_INIT_SCRIPT: HOOK, SSL_CERT_FILE: host.ca, TMPDIR: inst.tmp, XDG_RUNTIME_DIR: '' },
   });
   app.scope = (src) => app.js(`return window.__scope(${JSON.stringify(src)})`);
-  app.gameScope = (id, src) => app.js(`return window.__games[${JSON.stringify(id)}](${JSON.stringify(src)})`);
   return app;
 }
 
