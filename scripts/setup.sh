@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev brotli
   libdbusmenu-glib-dev libgtest-dev
-  fonts-droid-fallback
+  fonts-droid-fallback fonts-noto-color-emoji
   nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then
