@@ -3,33 +3,13 @@
 // median and p99; and the frames requested while ready, running idle, paused or over, which
 // must be none (neither game has a frame loop).
 // node bench/page/memory-puzzle-input.mjs [inputs]
-//
-// Served at a localhost origin with cross-origin isolation, so that performance.now() has
-// its fine resolution (5 µs) rather than the coarse 100 µs.
-import { readFileSync } from 'node:fs';
-import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
+import { openIsolated, closeBrowser, stats, sleep } from './lib.mjs';
 
 const INPUTS = Number(process.argv[2] || 5000);
-const ORIGIN = 'http://localhost:47811';
 
-const b = await browser();
-const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
-await context.route(`${ORIGIN}/**`, (route) => route.fulfill({
-  status: 200,
-  contentType: 'text/html; charset=utf-8',
-  headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-  body: readFileSync(PAGE_FILE),
-}));
-const page = await context.newPage();
-const problems = [];
-page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
-page.on('pageerror', (e) => problems.push(e.message));
-await page.addInitScript(() => {
-  localStorage.setItem('zuvo_first_tip', '1');
-  window.__nubrikTestHook = (_, games) => { window.__games = games; };
-});
-await page.goto(`${ORIGIN}/index.html`);
-const inGame = (id, src) => page.evaluate(([g, s]) => window.__games[g](s), [id, src]);
+const p = await openIsolated();
+const { page } = p;
+const inGame = (id, src) => page.evaluate(([g, s]) => window.__nubrikGames[g](s), [id, src]);
 
 // Page-side helpers, defined once in each game's scope: a timed input (its script time, then
 // the same with the canvas rasterised through a 1-pixel read-back) and a click at a point in
@@ -117,11 +97,6 @@ const puzzleSource = (inputs) => `(() => {
   return out;
 })()`;
 
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return { n: s.length, median: q(0.5), p99: q(0.99), max: s[s.length - 1] };
-}
 const f = (v) => v.toFixed(3);
 function report(game, out) {
   const all = [];
@@ -139,8 +114,6 @@ function report(game, out) {
     `target median <= 0.5, p99 <= 2: ${met ? 'met' : 'MISSED'}`);
   return met;
 }
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Frame requests on the real frame clock and real timers, per run state, for one game.
 async function idleFrames(id, play) {
@@ -187,13 +160,13 @@ try {
   }
   console.log(`idle check: frames requested in all of these: ${total}`);
   if (total !== 0) ok = false;
-  const own = problems.filter((m) => !m.startsWith('Canvas2D: Multiple readback'));
+  const own = p.problems();
   if (own.length) {
     console.log(`page messages:\n${own.join('\n')}`);
     ok = false;
   }
 } finally {
-  await context.close();
+  await p.context.close();
   await closeBrowser();
 }
 if (!ok) process.exitCode = 1;
