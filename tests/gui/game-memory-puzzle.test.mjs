@@ -3,50 +3,11 @@
 // when the panic key hides the window.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
-import { desktop, stopDesktop, sh, until, sleep, ROOT, withPageApp } from './harness.mjs';
-
-const SHOTS = path.join(ROOT, 'build/screenshots');
+import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
+import { clickCanvas, screenshots, pauseOnPanicKey } from './lib-games.mjs';
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
-
-// A real mouse click at a point of the canvas given in drawing units.
-async function clickCanvas(app, x, y) {
-  const [cx, cy] = await app.scope(`(() => { const b = cv.getBoundingClientRect();
-    return [Math.round(b.left + ${x} * b.width / 360), Math.round(b.top + ${y} * b.height / 360)]; })()`);
-  await sh('xdotool', ['mousemove', '--window', await app.windowId(), String(cx), String(cy), 'click', '1']);
-}
-
-// Both themes and both languages of the board as it stands, taken from the screen.
-async function screenshots(app, id) {
-  mkdirSync(SHOTS, { recursive: true });
-  const info = await sh('xwininfo', ['-id', await app.windowId()]);
-  const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
-  const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
-  for (const theme of ['light', 'dark']) {
-    for (const lang of ['zh', 'en']) {
-      await app.scope(`THEME = '${theme}'; applyTheme(); if (LANG !== '${lang}') applyLang('${lang}')`);
-      await app.js('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1');
-      await sleep(300);
-      const file = path.join(SHOTS, `${id}-${theme}-${lang}.png`);
-      await until(`${file} to show the page`, async () => {
-        await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-        return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
-      });
-    }
-  }
-}
-
-async function pauseOnPanicKey(app) {
-  await sh('xdotool', ['key', 'alt+t']);
-  await app.waitMapped(false);
-  assert.deepEqual(await app.scope('[runState, running, paused]'), ['paused', true, true]);
-  await sh('xdotool', ['key', 'alt+t']);
-  await app.waitMapped(true);
-  assert.equal(await app.scope('runState'), 'paused', 'showing again does not resume');
-}
 
 test('card memory starts by a click, turns cards by mouse and pauses on the panic key', async () => {
   await withPageApp(async (app) => {
