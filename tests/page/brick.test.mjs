@@ -3,19 +3,12 @@
 // drawing and both languages. Steps are driven by hand; the loop under a controlled clock.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage, closeBrowser } from './harness.mjs';
+import { closeBrowser } from './harness.mjs';
+import { withGame, canvasAt, near, countFrames, drawnTexts, pixelSource } from './game-page.mjs';
 
 after(closeBrowser);
 
-const OPTS = { clock: true, seed: 20270104, storage: { zuvo_first_tip: '1', nubrik_last_game: 'brick' } };
-
-async function withBrick(fn, opts = {}) {
-  await withPage({ ...OPTS, scopeOf: 'brick', ...opts }, async (p) => {
-    await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
-    assert.equal(await p.scope('game'), 'brick');
-    await fn(p);
-  });
-}
+const withBrick = (fn, opts) => withGame('brick', 20270104, fn, opts);
 
 const ready = (p, diff = 'normal') => p.scope(`setDiff('brick', '${diff}'); refreshForGame()`);
 
@@ -30,13 +23,6 @@ const state = (p) => p.scope(`JSON.parse(JSON.stringify({ ball: B.ball, pwdW: B.
   lives: B.lives, level: B.level, launched: B.launched, score, runState, msg: msgEl.textContent,
   standing: B.bricks.filter((k) => k.alive).length, bricks: B.bricks.length }))`);
 
-// A pointer position on the canvas, given in drawing units.
-async function canvasAt(p, x, y) {
-  const box = await p.page.locator('#cv').boundingBox();
-  return [box.x + x * box.width / 360, box.y + y * box.height / 360];
-}
-
-const near = (a, b, what, tol = 1e-9) => assert.ok(Math.abs(a - b) < tol, `${what}: ${a} is not ${b}`);
 // Pointer positions reach the page in whole CSS pixels: within one pixel's worth of units.
 const PX = 360 / 264 + 1e-9;
 
@@ -381,10 +367,7 @@ test('R restarts the level with full lives and the score kept, also after a run 
 
 test('pause and resume continue from the same place; no frames while ready, paused or over', async () => {
   await withBrick(async (p) => {
-    await p.scope(`window.__frames = [];
-      const realRaf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (cb) => { window.__frames.push(runState); return realRaf(cb); };`);
-    const frames = () => p.page.evaluate(() => window.__frames.length);
+    const { count: frames, allRunning } = await countFrames(p);
     await ready(p);
     await p.page.clock.runFor(2000);
     assert.equal(await frames(), 0, 'ready');
@@ -422,7 +405,7 @@ test('pause and resume continue from the same place; no frames while ready, paus
     const atEnd = await frames();
     await p.page.clock.runFor(5000);
     assert.equal(await frames(), atEnd, 'no frame when over');
-    assert.ok(await p.page.evaluate(() => window.__frames.every((s) => s === 'running')));
+    assert.ok(await allRunning());
   });
 });
 
@@ -445,11 +428,8 @@ test('the board in both themes: background, bricks, ball, paddle, header and pro
     await withBrick(async (p) => {
       await ready(p);
       const got = await p.scope(`(() => {
-        const texts = [];
-        const real = ctx.fillText;
-        ctx.fillText = function (s, x, y) { texts.push([s, x, y, ctx.font, ctx.fillStyle, ctx.textAlign]); return real.apply(this, arguments); };
-        try { drawBrick(); } finally { ctx.fillText = real; }
-        const at = (x, y) => '#' + Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)).map((v) => v.toString(16).padStart(2, '0')).join('');
+        const texts = ${drawnTexts('drawBrick()')};
+        const at = ${pixelSource};
         return { texts, bg: at(180, 250), brick: at(35, 53), row2: at(35, 101), ball: at(180, 300),
           paddle: at(180, 338), pal: [PAL.bg, PAL.ink] };
       })()`);
@@ -472,13 +452,7 @@ test('English: the ready text, the header and prompt, the messages and the keys 
     assert.equal(await p.scope('msgEl.textContent'), 'Click to launch, move paddle with mouse');
     await p.scope('cancelFrame(); B.launched = true; score = 25; B.ball = { x: 20, y: 380, vx: 0, vy: 3, r: 8 }; brickStep()');
     assert.equal(await p.scope('msgEl.textContent'), 'Lost a ball, 2 lives left. Click to launch');
-    const texts = await p.scope(`(() => {
-      const texts = [];
-      const real = ctx.fillText;
-      ctx.fillText = function (s) { texts.push(s); return real.apply(this, arguments); };
-      try { applyLang('en'); } finally { ctx.fillText = real; }
-      return texts;
-    })()`);
+    const texts = await p.scope(drawnTexts("applyLang('en')", true));
     assert.deepEqual(texts, ['Lives 2 · Level 1 · Score 25', 'Click to launch']);
     assert.equal(await p.scope('msgEl.textContent'), 'Click to launch, move paddle with mouse');
     await p.scope('B.launched = true; B.bricks.forEach((k, i) => { k.alive = i === 0; }); B.ball = { x: 35, y: 70, vx: 0, vy: -3, r: 8 }; brickStep()');

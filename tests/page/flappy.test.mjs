@@ -3,19 +3,12 @@
 // both languages. Frames are driven by hand with chosen stamps; the loop under a controlled clock.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage, closeBrowser } from './harness.mjs';
+import { closeBrowser } from './harness.mjs';
+import { withGame, canvasAt, near, countFrames, drawnTexts, pixelSource } from './game-page.mjs';
 
 after(closeBrowser);
 
-const OPTS = { clock: true, seed: 20270113, storage: { zuvo_first_tip: '1', nubrik_last_game: 'flappy' } };
-
-async function withBird(fn, opts = {}) {
-  await withPage({ ...OPTS, scopeOf: 'flappy', ...opts }, async (p) => {
-    await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
-    assert.equal(await p.scope('game'), 'flappy');
-    await fn(p);
-  });
-}
+const withBird = (fn, opts) => withGame('flappy', 20270113, fn, opts);
 
 const ready = (p, diff = 'normal') => p.scope(`setDiff('flappy', '${diff}'); refreshForGame()`);
 
@@ -38,12 +31,6 @@ const key = (p, init) => p.scope(`(() => {
 })()`);
 const SPACE = { key: ' ', code: 'Space' };
 
-async function canvasAt(p, x, y) {
-  const box = await p.page.locator('#cv').boundingBox();
-  return [box.x + x * box.width / 360, box.y + y * box.height / 360];
-}
-
-const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-9, `${what}: ${a} is not ${b}`);
 
 test('the first flap starts a run and does not flap; the next one flaps, from ready and after a run end', async () => {
   const inputs = [
@@ -209,11 +196,7 @@ test('every 5 points a level: narrower gaps, faster pipes, shorter intervals, do
     await run(p);
     const captions = await p.scope(`[4, 5, 14, 15].map((s) => {
       score = s;
-      const texts = [];
-      const real = ctx.fillText;
-      ctx.fillText = function (s) { texts.push(s); return real.apply(this, arguments); };
-      try { flDraw(); } finally { ctx.fillText = real; }
-      return texts[1];
+      return ${drawnTexts('flDraw()', true)}[1];
     })`);
     assert.deepEqual(captions, ['第 1 关', '第 2 关', '第 3 关', '第 4 关']);
   });
@@ -254,10 +237,7 @@ test('on hard, pipes made from 10 points on sway by up to 22 within their limits
 
 test('while paused no input flaps and no frame comes; the main button resumes where it stopped', async () => {
   await withBird(async (p) => {
-    await p.scope(`window.__frames = [];
-      const realRaf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (cb) => { window.__frames.push(runState); return realRaf(cb); };`);
-    const frames = () => p.page.evaluate(() => window.__frames.length);
+    const { count: frames, allRunning } = await countFrames(p);
     await ready(p);
     await p.page.clock.runFor(2000);
     assert.equal(await frames(), 0, 'ready');
@@ -294,7 +274,7 @@ test('while paused no input flaps and no frame comes; the main button resumes wh
     const atEnd = await frames();
     await p.page.clock.runFor(5000);
     assert.equal(await frames(), atEnd, 'no frame when over');
-    assert.ok(await p.page.evaluate(() => window.__frames.every((s) => s === 'running')));
+    assert.ok(await allRunning());
   });
 });
 
@@ -388,11 +368,8 @@ test('the scene in both themes and both languages', async () => {
       const got = await p.scope(`(() => {
         score = 3;
         FL.pipes = [{ x: 250, gapTop: 100, gap: 120, base: 100, phase: 0, osc: 0, passed: false }];
-        const texts = [];
-        const real = ctx.fillText;
-        ctx.fillText = function (s, x, y) { texts.push([s, x, y, ctx.font, ctx.fillStyle, ctx.textAlign]); return real.apply(this, arguments); };
-        try { flDraw(); } finally { ctx.fillText = real; }
-        const at = (x, y) => '#' + Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)).map((v) => v.toString(16).padStart(2, '0')).join('');
+        const texts = ${drawnTexts('flDraw()')};
+        const at = ${pixelSource};
         return { texts, bg: at(180, 250), pipe: at(280, 50), low: at(280, 300), gap: at(280, 160), strip: at(257, 50),
           ground: at(180, 345), body: at(100, 188), eye: at(93, 176), pupil: at(98, 176), beak: at(108, 183),
           pal: [PAL.bg, PAL.ink] };
