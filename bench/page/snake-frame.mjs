@@ -3,37 +3,11 @@
 // ready, paused or over, which must be none.
 // node bench/page/snake-frame.mjs [frames]
 //
-// The page is served at a localhost origin with cross-origin isolation, so that
-// performance.now() has its fine resolution (5 µs) rather than the coarse 100 µs.
-import { readFileSync } from 'node:fs';
-import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
+import { openIsolated, closeBrowser, stats, fmt, sleep, countFrames } from './lib.mjs';
 
 const FRAMES = Number(process.argv[2] || 10000);
 const WARMUP = 500;
 const FRAME_MS = 1000 / 60;
-const ORIGIN = 'http://localhost:47809';
-
-async function openIsolated() {
-  const b = await browser();
-  const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
-  const html = readFileSync(PAGE_FILE);
-  await context.route(`${ORIGIN}/**`, (route) => route.fulfill({
-    status: 200,
-    contentType: 'text/html; charset=utf-8',
-    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-    body: html,
-  }));
-  const page = await context.newPage();
-  const messages = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') messages.push(m.text()); });
-  page.on('pageerror', (e) => messages.push(e.message));
-  await page.addInitScript(() => {
-    window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
-  });
-  await page.goto(`${ORIGIN}/index.html`);
-  const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
-  return { page, context, scope, messages };
-}
 
 // Runs inside the page scope. A pilot keeps the snake on a closed path through every cell
 // (row by row over columns 1..19, back up column 0), so a run lasts as long as wanted; it is
@@ -107,38 +81,11 @@ function measureSource(frames, warmup, frameMs, bodyLength) {
   })()`;
 }
 
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / (s.length || 1);
-  return { n: s.length, median: q(0.5), p99: q(0.99), mean, max: s[s.length - 1] };
-}
-const fmt = (o) => `median ${o.median.toFixed(4)} ms, p99 ${o.p99.toFixed(4)} ms, ` +
-  `mean ${o.mean.toFixed(4)} ms, max ${o.max.toFixed(4)} ms (${o.n} frames)`;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 // Counts, in real time with the real frame clock, every frame request and every frame
 // delivered, by the run state at that moment.
 async function idleFrames(p) {
-  await p.scope(`(() => {
-    window.__req = [];
-    window.__fired = [];
-    const real = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => {
-      window.__req.push(runState);
-      return real((ts) => { window.__fired.push(runState); cb(ts); });
-    };
-    setDiff('snake', 'normal');
-    refreshForGame();
-  })()`);
-  const counts = () => p.page.evaluate(() => ({ req: window.__req.length, fired: window.__fired.length }));
-  const window_ = async (label, ms) => {
-    const a = await counts();
-    await sleep(ms);
-    const b = await counts();
-    return { label, requested: b.req - a.req, delivered: b.fired - a.fired };
-  };
+  const window_ = await countFrames(p);
+  await p.scope(`setDiff('snake', 'normal'); refreshForGame()`);
   const out = [];
   out.push(await window_('ready', 1000));
   await p.scope('startGame(); S.food = { x: 0, y: 0 }');
@@ -154,7 +101,7 @@ async function idleFrames(p) {
   return { out, byState };
 }
 
-const p = await openIsolated();
+const p = await openIsolated({ of: 'snake' });
 try {
   for (const [label, bodyLength] of [['from the start (3 cells)', 3], ['long snake (300 cells)', 300]]) {
     const r = await p.scope(measureSource(FRAMES, WARMUP, FRAME_MS, bodyLength));
@@ -177,8 +124,7 @@ try {
   const idleRequests = idle.out.filter((w) => w.label !== 'running' && 'requested' in w)
     .reduce((a, w) => a + w.requested, 0);
   console.log(`idle check: frames requested while ready, paused or over: ${idleRequests}`);
-  // The readback hint comes from this benchmark's own rasterising, not from the page.
-  const messages = p.messages.filter((m) => !m.startsWith('Canvas2D: Multiple readback'));
+  const messages = p.problems();
   if (messages.length) console.log(`page messages:\n${messages.join('\n')}`);
   if (idleRequests !== 0) process.exitCode = 1;
 } finally {
