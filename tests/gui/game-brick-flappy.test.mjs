@@ -3,11 +3,8 @@
 // the panic key hides the window, standing still until it is resumed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
-import { desktop, stopDesktop, sh, until, sleep, ROOT, withPageApp } from './harness.mjs';
-
-const SHOTS = path.join(ROOT, 'build/screenshots');
+import { desktop, stopDesktop, sh, until, sleep, withPageApp } from './harness.mjs';
+import { screenshots } from './lib-games.mjs';
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
@@ -22,27 +19,6 @@ async function pointer(app, x, y, ...then) {
   await sh('xdotool', ['mousemove', '--window', await app.windowId(), String(cx), String(cy), ...then]);
 }
 
-// Both themes and both languages of the scene as it stands, taken from the screen. The loop is
-// held meanwhile, so each picture shows the same moment; goOn() lets it run again.
-async function screenshots(app, id) {
-  mkdirSync(SHOTS, { recursive: true });
-  await app.scope('cancelFrame()');
-  const info = await sh('xwininfo', ['-id', await app.windowId()]);
-  const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
-  const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
-  for (const theme of ['light', 'dark']) {
-    for (const lang of ['zh', 'en']) {
-      await app.scope(`THEME = '${theme}'; applyTheme(); if (LANG !== '${lang}') applyLang('${lang}')`);
-      await framesFlow(app);
-      await sleep(300);
-      const file = path.join(SHOTS, `${id}-${theme}-${lang}.png`);
-      await until(`${file} to show the page`, async () => {
-        await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-        return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
-      });
-    }
-  }
-}
 // The window's first frames can take a while under a software renderer: the game starts once
 // frames come.
 const framesFlow = (app) => app.js('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1');
@@ -83,7 +59,7 @@ test('brick breaker starts by a click, follows the mouse and pauses on the panic
     assert.ok(s.y < 300, `the ball flew up (y ${s.y})`);
     assert.ok(Math.abs(s.pwd - s.x) < 80, `the paddle followed the pointer (${s.pwd} for a ball at ${s.x})`);
 
-    await screenshots(app, 'brick');
+    await screenshots(app, 'brick', { hold: true });
     await goOn(app);
     await pauseOnPanicKey(app, () => br('JSON.stringify(B.ball) + score'));
     assert.deepEqual(app.consoleProblems(), []);
@@ -117,7 +93,7 @@ test('the bird starts on Space, flies between pipes on real frames and pauses on
     assert.ok(flaps >= 3, `${flaps} flaps`);
     assert.ok((await fl('FL.pipes.length')) >= 1, 'a pipe came in');
 
-    await screenshots(app, 'flappy');
+    await screenshots(app, 'flappy', { hold: true });
     // A flap as the scene goes on again, so the bird is still in the air when the key lands.
     await goOn(app);
     await sh('xdotool', ['key', 'space']);

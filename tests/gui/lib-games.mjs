@@ -14,9 +14,11 @@ export async function clickCanvas(app, x, y) {
   await sh('xdotool', ['mousemove', '--window', await app.windowId(), String(cx), String(cy), 'click', '1']);
 }
 
-// Both themes and both languages of the board as it stands, taken from the screen.
-export async function screenshots(app, id) {
+// Both themes and both languages of the board as it stands, taken from the screen. With hold,
+// a frame loop is stopped first, so each picture shows the same moment.
+export async function screenshots(app, id, { hold = false } = {}) {
   mkdirSync(SHOTS, { recursive: true });
+  if (hold) await app.scope('cancelFrame()');
   const info = await sh('xwininfo', ['-id', await app.windowId()]);
   const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
   const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
