@@ -3,47 +3,19 @@
 // a soft drop, and the frame loop under a controlled clock.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage, closeBrowser } from './harness.mjs';
+import { closeBrowser } from './harness.mjs';
+import { withGame, startRun as startRunOf, keyEvent, withDraws, countFrames } from './realtime.mjs';
 
 after(closeBrowser);
 
-const OPTS = { clock: true, seed: 20270105, storage: { zuvo_first_tip: '1', nubrik_last_game: 'tetris' } };
 const GREY = '#64748b';
 
-async function withTetris(fn, opts = {}) {
-  await withPage({ ...OPTS, scopeOf: 'tetris', ...opts }, async (p) => {
-    await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
-    assert.equal(await p.scope('game'), 'tetris');
-    await fn(p);
-  });
-}
-
-// A run on the given difficulty, started by Space; with hold the loop is stopped so that the
-// test drives the falls itself.
-async function startRun(p, diff = 'normal', { hold = true } = {}) {
-  await p.scope(`setDiff('tetris', '${diff}'); refreshForGame()`);
-  await p.page.keyboard.press('Space');
-  assert.equal(await p.scope('runState'), 'running');
-  if (hold) await p.scope('cancelFrame()');
-}
+const withTetris = (fn, opts) => withGame('tetris', 20270105, fn, opts);
+const startRun = (p, diff, opts) => startRunOf(p, 'tetris', diff, opts);
+const press = (p, key) => keyEvent(p, 'keydown', { key });
 
 const state = (p) => p.scope(`JSON.parse(JSON.stringify({ cur: TET.cur, speed: TET.speed, acc: TET.acc,
   lines: TET.lines, level: TET.level, garbage: TET.garbage, score, runState, msg: msgEl.textContent }))`);
-
-// Dispatches a key press on the document; answers whether its default was prevented.
-const press = (p, key) => p.scope(`(() => {
-  const e = new KeyboardEvent('keydown', { key: ${JSON.stringify(key)}, bubbles: true, cancelable: true });
-  document.dispatchEvent(e);
-  return e.defaultPrevented;
-})()`);
-
-// Source that runs `body` with Math.random answering the given draws in turn (then 0.5).
-const withDraws = (draws, body) => `(() => {
-  const real = Math.random;
-  const queue = ${JSON.stringify(draws)};
-  Math.random = () => (queue.length ? queue.shift() : 0.5);
-  try { return (() => { ${body} })(); } finally { Math.random = real; }
-})()`;
 
 // Puts a shape (by number) on the well at (x, y), optionally turned a number of times.
 const place = (n, x, y, turns = 0) => `(() => {
@@ -412,10 +384,7 @@ test('a soft drop that ends the run draws the well with the locked shape, and la
 
 test('the loop falls one row per interval of unpaused time, pauses and resumes from the same place', async () => {
   await withTetris(async (p) => {
-    await p.scope(`window.__frames = [];
-      const realRaf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (cb) => { window.__frames.push(runState); return realRaf(cb); };`);
-    const frames = () => p.page.evaluate(() => window.__frames.slice());
+    const frames = await countFrames(p);
     await p.page.clock.runFor(3000);
     assert.deepEqual(await frames(), [], 'ready');
 
