@@ -7,8 +7,9 @@ import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
 export { closeBrowser };
 const ORIGIN = 'http://localhost:47809';
 
-// Opens the page; scope(src) evaluates in the page's scope, or in the scope of game `of`.
-export async function openIsolated({ of, storage } = {}) {
+// Opens the page; scope(src) evaluates in the page's scope, or in the scope of game `of`;
+// gameScope(id, src) in the scope of any game. initScript runs before the page script.
+export async function openIsolated({ of, storage, initScript } = {}) {
   const b = await browser();
   const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
   const html = readFileSync(PAGE_FILE);
@@ -26,13 +27,15 @@ export async function openIsolated({ of, storage } = {}) {
     window.__nubrikTestHook = (evalInScope, games) => { window.__nubrikScope = evalInScope; window.__nubrikGames = games; };
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, { zuvo_first_tip: '1', ...(of ? { nubrik_last_game: of } : {}), ...(storage || {}) });
+  if (initScript) await page.addInitScript(initScript);
   await page.goto(`${ORIGIN}/index.html`);
+  const gameScope = (id, src) => page.evaluate(([g, s]) => window.__nubrikGames[g](s), [id, src]);
   const scope = of
-    ? (src) => page.evaluate(([g, s]) => window.__nubrikGames[g](s), [of, src])
+    ? (src) => gameScope(of, src)
     : (src) => page.evaluate((s) => window.__nubrikScope(s), src);
   // The readback hint comes from a benchmark's own rasterising, not from the page.
   const problems = () => messages.filter((m) => !m.startsWith('Canvas2D: Multiple readback'));
-  return { page, context, scope, messages, problems };
+  return { page, context, scope, gameScope, messages, problems };
 }
 
 export function stats(xs) {

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, sleep, withPageApp } from './harness.mjs';
-import { screenshots } from './lib-games.mjs';
+import { screenshots, panicPause } from './lib-games.mjs';
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
@@ -23,21 +23,6 @@ async function pointer(app, x, y, ...then) {
 // frames come.
 const framesFlow = (app) => app.js('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1');
 const goOn = (app) => app.scope('lastT = performance.now(); raf = requestAnimationFrame(loopRef)');
-
-// The panic key hides the window and pauses; `still` reads the scene, which must not move
-// while hidden or after showing again.
-async function pauseOnPanicKey(app, still) {
-  await sh('xdotool', ['key', 'alt+t']);
-  await app.waitMapped(false);
-  assert.deepEqual(await app.scope('[runState, running, paused, raf]'), ['paused', true, true, 0]);
-  const at = await still();
-  await sleep(600);
-  await sh('xdotool', ['key', 'alt+t']);
-  await app.waitMapped(true);
-  await sleep(300);
-  assert.equal(await app.scope('runState'), 'paused', 'showing again does not resume');
-  assert.equal(await still(), at, 'nothing moved while paused');
-}
 
 test('brick breaker starts by a click, follows the mouse and pauses on the panic key', async () => {
   await withPageApp(async (app) => {
@@ -61,7 +46,7 @@ test('brick breaker starts by a click, follows the mouse and pauses on the panic
 
     await screenshots(app, 'brick', { hold: true });
     await goOn(app);
-    await pauseOnPanicKey(app, () => br('JSON.stringify(B.ball) + score'));
+    await panicPause(app, 'brick', 'JSON.stringify(B.ball) + score');
     assert.deepEqual(app.consoleProblems(), []);
   });
 });
@@ -77,19 +62,21 @@ test('the bird starts on Space, flies between pipes on real frames and pauses on
     await sh('xdotool', ['key', 'space']);
     await until('the run to start', async () => (await app.scope('runState')) === 'running');
     assert.ok((await fl('FL.birdVy')) >= 0, 'the first press does not flap: the bird falls from rest');
-    // Flap whenever the bird sinks below the middle, until the first pipe is well on screen.
-    let flaps = 0;
-    const end = Date.now() + 8000;
-    while (Date.now() < end) {
-      const b = await fl('({ y: FL.birdY, vy: FL.birdVy, pipe: FL.pipes.length ? FL.pipes[0].x : 999, state: runState })');
-      assert.equal(b.state, 'running', `the bird is still flying after ${flaps} flaps`);
-      if (b.pipe < 250) break;
-      if (b.y > 190 && b.vy > 0) {
-        await sh('xdotool', ['key', 'space']);
-        flaps++;
+    // Flap whenever the bird sinks below the middle, until the first pipe is well on screen. The
+    // pilot runs in the page and presses Space through the page's own key routing: a pilot
+    // outside, a process start per key, comes too late on a loaded machine.
+    await fl(`window.__flaps = 0; window.__pilot = setInterval(() => {
+      if (FL.birdY > 190 && FL.birdVy > 0) {
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', code: 'Space', bubbles: true, cancelable: true }));
+        window.__flaps++;
       }
-      await sleep(30);
-    }
+    }, 15)`);
+    await until('the first pipe well on screen', async () => {
+      const b = await fl('({ pipe: FL.pipes.length ? FL.pipes[0].x : 999, state: runState })');
+      assert.equal(b.state, 'running', 'the bird is still flying');
+      return b.pipe < 250;
+    });
+    const flaps = await fl('clearInterval(window.__pilot), window.__flaps');
     assert.ok(flaps >= 3, `${flaps} flaps`);
     assert.ok((await fl('FL.pipes.length')) >= 1, 'a pipe came in');
 
@@ -97,7 +84,7 @@ test('the bird starts on Space, flies between pipes on real frames and pauses on
     // A flap as the scene goes on again, so the bird is still in the air when the key lands.
     await goOn(app);
     await sh('xdotool', ['key', 'space']);
-    await pauseOnPanicKey(app, () => fl('JSON.stringify([FL.birdY, FL.birdVy, FL.pipes, FL.spawnTimer])'));
+    await panicPause(app, 'flappy', 'JSON.stringify([FL.birdY, FL.birdVy, FL.pipes, FL.spawnTimer])');
     // Space does not resume this game; the main button does.
     await sh('xdotool', ['key', 'space']);
     await sleep(200);

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
-import { clickCanvas, screenshots, pauseOnPanicKey } from './lib-games.mjs';
+import { clickCanvas, screenshots, panicPause } from './lib-games.mjs';
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
@@ -30,7 +30,7 @@ test('card memory starts by a click, turns cards by mouse and pauses on the pani
       JSON.stringify(await mem('[MEM.matched, MEM.flip.slice(), MEM.moves, score]')) === JSON.stringify([2, [c], 1, 50]));
 
     await screenshots(app, 'memory');
-    await pauseOnPanicKey(app);
+    await panicPause(app);
     assert.deepEqual(app.consoleProblems(), []);
   });
 });
@@ -62,7 +62,7 @@ test('the sliding puzzle starts by a click, slides by keys and mouse and pauses 
     assert.ok(moves >= 2, `${moves} key slides`);
 
     await screenshots(app, 'puzzle');
-    await pauseOnPanicKey(app);
+    await panicPause(app);
     assert.deepEqual(app.consoleProblems(), []);
   });
 });

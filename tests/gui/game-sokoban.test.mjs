@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
-import { screenshots, pauseOnPanicKey } from './lib-games.mjs';
+import { screenshots, panicPause } from './lib-games.mjs';
 
 before(() => desktop({ compositor: true }));
 after(() => stopDesktop());
@@ -24,7 +24,7 @@ test('box pushing walks and pushes by keys and pauses on the panic key', async (
     assert.deepEqual(await app.scope("[score, msgEl.textContent === t('soko.win', { n: 1 })]"), [100, true]);
     await sh('xdotool', ['key', 'd', 's']);
     await screenshots(app, 'sokoban');
-    await pauseOnPanicKey(app);
+    await panicPause(app);
     assert.deepEqual(app.consoleProblems(), []);
   });
 });

@@ -1,9 +1,9 @@
-// What the window tests of the games share: a real click on the canvas, screenshots of the
-// board in both themes and languages, and the pause on the panic key.
+// What the window tests of the games share: a game started by Space, a real click on the
+// canvas, screenshots in both themes and languages, and the pause on the panic key.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { sh, until, sleep, ROOT } from './harness.mjs';
+import { sh, until, sleep, ROOT, screenshotWindow } from './harness.mjs';
 
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
@@ -19,28 +19,61 @@ export async function clickCanvas(app, x, y) {
 export async function screenshots(app, id, { hold = false } = {}) {
   mkdirSync(SHOTS, { recursive: true });
   if (hold) await app.scope('cancelFrame()');
-  const info = await sh('xwininfo', ['-id', await app.windowId()]);
-  const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
-  const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
   for (const theme of ['light', 'dark']) {
     for (const lang of ['zh', 'en']) {
       await app.scope(`THEME = '${theme}'; applyTheme(); if (LANG !== '${lang}') applyLang('${lang}')`);
       await app.js('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1');
       await sleep(300);
-      const file = path.join(SHOTS, `${id}-${theme}-${lang}.png`);
-      await until(`${file} to show the page`, async () => {
-        await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-        return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
-      });
+      await screenshotWindow(app, path.join(SHOTS, `${id}-${theme}-${lang}.png`));
     }
   }
 }
 
-export async function pauseOnPanicKey(app) {
+export async function focus(app) {
+  await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  await until('the window to have the focus', () => app.scope('winFocused'));
+}
+
+// Switches the booted page to game `id` and starts a run with the Space key.
+export async function startInWindow(app, id) {
+  await app.scope(`switchGame('${id}')`);
+  assert.equal(await app.scope('game'), id);
+  await focus(app);
+  await sh('xdotool', ['key', 'space']);
+  await until(`${id} to run`, async () => (await app.scope('runState')) === 'running');
+}
+
+// The panic key hides the window and pauses the run; when given, `fingerprint` (source in the
+// game's scope) must not change while hidden, nor when the window comes back, which leaves
+// the run paused.
+export async function panicPause(app, id, fingerprint) {
   await sh('xdotool', ['key', 'alt+t']);
   await app.waitMapped(false);
-  assert.deepEqual(await app.scope('[runState, running, paused]'), ['paused', true, true]);
+  assert.deepEqual(await app.scope('[runState, running, paused, raf]'), ['paused', true, true, 0]);
+  const before = fingerprint && await app.gameScope(id, fingerprint);
+  await sleep(600);
   await sh('xdotool', ['key', 'alt+t']);
   await app.waitMapped(true);
   assert.equal(await app.scope('runState'), 'paused', 'showing again does not resume');
+  if (fingerprint) assert.deepEqual(await app.gameScope(id, fingerprint), before);
+}
+
+// Resumes the run in each theme and language and takes the window from the screen as a user
+// sees it, running: build/screenshots/game-<id>-<theme>-<lang>.png.
+export async function runningScreenshots(app, id) {
+  mkdirSync(SHOTS, { recursive: true });
+  const files = [];
+  for (const theme of ['light', 'dark']) {
+    for (const lang of ['zh', 'en']) {
+      await focus(app);
+      await app.scope(`THEME = '${theme}'; applyTheme(); applyLang('${lang}')`);
+      if ((await app.scope('runState')) === 'paused') await sh('xdotool', ['key', 'space']);
+      await until(`${id} to run`, async () => (await app.scope('runState')) === 'running');
+      await sleep(400);
+      const file = path.join(SHOTS, `game-${id}-${theme}-${lang}.png`);
+      await screenshotWindow(app, file);
+      files.push(file);
+    }
+  }
+  return files;
 }

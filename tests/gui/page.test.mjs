@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, sh, until, ROOT, holdKey, checkOpacityRoundTrip, sleep, startPage, withPageApp } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, sh, until, ROOT, holdKey, checkOpacityRoundTrip, sleep, startPage, withPageApp, screenshotWindow } from './harness.mjs';
 
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
@@ -133,17 +133,7 @@ test('screenshots of the light and dark themes in both languages', async () => {
         await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
         await until('the window to have the focus', () => app.scope('winFocused'));
         await new Promise((r) => setTimeout(r, 300));
-        const file = path.join(SHOTS, `${theme}-${lang}.png`);
-        // Taken from the screen, so the desktop shows through as a user would see it.
-        const info = await sh('xwininfo', ['-id', await app.windowId()]);
-        const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
-        const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
-        // Not one flat colour: the board, dock and texts are drawn (the first frames of the
-        // accelerated path can take a moment under a software renderer).
-        await until(`${file} to show the page`, async () => {
-          await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-          return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
-        });
+        await screenshotWindow(app, path.join(SHOTS, `${theme}-${lang}.png`));
         assert.deepEqual(app.consoleProblems(), [], `${theme} ${lang}`);
       }
     }
