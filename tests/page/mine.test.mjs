@@ -24,6 +24,8 @@ async function withMine(fn, opts = {}) {
 }
 
 const ready = (p, diff = 'normal') => p.scope(`setDiff('mine', '${diff}'); refreshForGame()`);
+// A random source stuck at 0 plants the mines on the first free cells in row-major order.
+const readyStuck = (p, diff = 'normal') => p.scope(`Math.random = () => 0; setDiff('mine', '${diff}'); refreshForGame()`);
 
 const state = (p) => p.scope(`({ level: M.level, rows: M.rows, mines: M.mines, open: M.openCount, flags: M.flags,
   started: M.started, over: M.over, score, runState, msg: msgEl.textContent,
@@ -86,8 +88,7 @@ test('the first dig is safe: 3 × 3 cut at the edges on easy and normal, the cel
 
 test('the first dig opens its zone on normal; on hard it may show a number and open only itself', async () => {
   await withMine(async (p) => {
-    await p.scope('Math.random = () => 0');
-    await ready(p, 'hard');
+    await readyStuck(p, 'hard');
     await p.dig(0, 0);
     let s = await state(p);
     assert.deepEqual([s.runState, s.open, s.score, s.msg], ['running', 1, 10, '第 1 关 · 已挖开 1 / 65 格 · 右键插旗']);
@@ -106,8 +107,7 @@ test('the first dig opens its zone on normal; on hard it may show a number and o
 test('flags: set before the first dig they may cover mines; they stop the flood and block the dig', async () => {
   await withMine(async (p) => {
     // Stuck at 0 and dug at 8,8: the mines are row 0 and 1,0 to 1,3.
-    await p.scope('Math.random = () => 0');
-    await ready(p);
+    await readyStuck(p);
     await p.flag(0, 2);
     let s = await state(p);
     assert.deepEqual([s.runState, s.flags, s.started, s.msg], ['running', 1, false, '旗子 1 / 13 · 左键挖开']);
@@ -137,8 +137,7 @@ test('flags: set before the first dig they may cover mines; they stop the flood 
 
 test('a loss opens every mine, flagged or not, keeps wrong flags and saves the score', async () => {
   await withMine(async (p) => {
-    await p.scope('Math.random = () => 0');
-    await ready(p);
+    await readyStuck(p);
     await p.flag(0, 2);
     for (let c = 0; c < 9; c++) await p.flag(4, c);
     await p.dig(8, 8);
@@ -161,8 +160,7 @@ test('a loss opens every mine, flagged or not, keeps wrong flags and saves the s
 test('levels: a clear goes up one; Space and R keep the level, the main button and a language switch go back to 1', async () => {
   await withMine(async (p) => {
     // Stuck at 0 and dug in the far corner, one dig clears the board.
-    await p.scope('Math.random = () => 0');
-    await ready(p);
+    await readyStuck(p);
     await p.dig(8, 8);
     let s = await state(p);
     assert.deepEqual([s.over, s.runState, s.open, s.score, s.level], [true, 'over', 68, 680, 2]);
