@@ -5,37 +5,15 @@
 //
 // The page is served at a localhost origin with cross-origin isolation, so that
 // performance.now() has its fine resolution (5 µs) rather than the coarse 100 µs.
-import { readFileSync } from 'node:fs';
-import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
+import { closeBrowser } from '../../tests/page/harness.mjs';
+import { openIsolated, stats, fmt as fmtStats, sleep } from './measure.mjs';
 
 const FRAMES = Number(process.argv[2] || 10000);
 const WARMUP = 500;
 const FRAME_MS = 1000 / 60;
 const ORIGIN = 'http://localhost:47809';
 
-async function openIsolated() {
-  const b = await browser();
-  const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
-  const html = readFileSync(PAGE_FILE);
-  await context.route(`${ORIGIN}/**`, (route) => route.fulfill({
-    status: 200,
-    contentType: 'text/html; charset=utf-8',
-    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-    body: html,
-  }));
-  const page = await context.newPage();
-  const messages = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') messages.push(m.text()); });
-  page.on('pageerror', (e) => messages.push(e.message));
-  await page.addInitScript(() => {
-    window.__nubrikTestHook = (evalInScope) => { window.__nubrikScope = evalInScope; };
-  });
-  await page.goto(`${ORIGIN}/index.html`);
-  const scope = (src) => page.evaluate((s) => window.__nubrikScope(s), src);
-  return { page, context, scope, messages };
-}
-
-// Runs inside the page scope. A pilot keeps the snake on a closed path through every cell
+// Runs inside the snake scope. A pilot keeps the snake on a closed path through every cell
 // (row by row over columns 1..19, back up column 0), so a run lasts as long as wanted; it is
 // not timed. Frames are driven synthetically, FRAME_MS apart, with frame requests stubbed so
 // that nothing else runs in between; each frame's drawing is rasterised before the next.
@@ -107,16 +85,7 @@ function measureSource(frames, warmup, frameMs, bodyLength) {
   })()`;
 }
 
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / (s.length || 1);
-  return { n: s.length, median: q(0.5), p99: q(0.99), mean, max: s[s.length - 1] };
-}
-const fmt = (o) => `median ${o.median.toFixed(4)} ms, p99 ${o.p99.toFixed(4)} ms, ` +
-  `mean ${o.mean.toFixed(4)} ms, max ${o.max.toFixed(4)} ms (${o.n} frames)`;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const fmt = (o) => fmtStats(o, 'frames');
 
 // Counts, in real time with the real frame clock, every frame request and every frame
 // delivered, by the run state at that moment.
@@ -141,7 +110,7 @@ async function idleFrames(p) {
   };
   const out = [];
   out.push(await window_('ready', 1000));
-  await p.scope('startGame(); S.food = { x: 0, y: 0 }');
+  await p.gameScope('snake', 'startGame(); S.food = { x: 0, y: 0 }');
   out.push(await window_('running', 500));
   await p.scope('pauseGame()');
   out.push(await window_('paused', 1000));
@@ -154,10 +123,10 @@ async function idleFrames(p) {
   return { out, byState };
 }
 
-const p = await openIsolated();
+const p = await openIsolated(ORIGIN);
 try {
   for (const [label, bodyLength] of [['from the start (3 cells)', 3], ['long snake (300 cells)', 300]]) {
-    const r = await p.scope(measureSource(FRAMES, WARMUP, FRAME_MS, bodyLength));
+    const r = await p.gameScope('snake', measureSource(FRAMES, WARMUP, FRAME_MS, bodyLength));
     const all = stats(r.times);
     const withStep = stats(r.times.filter((_, i) => r.stepped[i]));
     const drawOnly = stats(r.times.filter((_, i) => !r.stepped[i]));

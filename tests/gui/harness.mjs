@@ -304,3 +304,15 @@ const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: PAGE_HOOK } };
 export const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
 // Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
 export const withPageApp = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);
+
+// Writes build/screenshots/<name>: the window's content as the screen shows it, once the page
+// has drawn more than a flat fill.
+export async function screenshot(app, name) {
+  mkdirSync(path.join(ROOT, 'build/screenshots'), { recursive: true });
+  const file = path.join(ROOT, 'build/screenshots', name);
+  await until(`${name} to show the page`, async () => {
+    await sh('/usr/bin/import', ['-window', await app.windowId(), file]);
+    return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
+  });
+  return file;
+}
