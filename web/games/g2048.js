@@ -193,7 +193,8 @@ function draw2048(now) {
   }
   const p = a ? Math.min(1, (elapsed - a.slide) / a.pop) : 1;
   const wave = Math.sin(Math.PI * p);
-  for (let r = 0; r < 4; r++) {
+  // Before the first deal (a theme applied at start-up) the board has no rows yet.
+  for (let r = 0; r < GM.board.length; r++) {
     for (let c = 0; c < 4; c++) {
       const v = GM.board[r][c];
       if (!v) continue;
