@@ -317,3 +317,11 @@ const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: PAGE_HOOK } };
 export const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
 // Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
 export const withPageApp = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);
+
+// Writes build/screenshots/<name> from the screen and answers its path.
+export async function screenshot(app, name) {
+  mkdirSync(path.join(ROOT, 'build/screenshots'), { recursive: true });
+  const file = path.join(ROOT, 'build/screenshots', name);
+  await screenshotWindow(app, file);
+  return file;
+}

@@ -57,17 +57,21 @@ document.addEventListener('keyup', function (e) {
   gameHook('keyUp', e);
 });
 
+// A second finger makes the gesture no swipe: its start point is dropped.
 cv.addEventListener('touchstart', function (e) {
   const p = e.touches[0];
-  if (p) touchStart = { x: p.clientX, y: p.clientY };
+  if (e.touches.length > 1) touchStart = null;
+  else if (p) touchStart = { x: p.clientX, y: p.clientY };
 }, { passive: true });
-// A swipe goes to the games that take one, never while paused.
+// A swipe goes to the games that take one, never while paused: the first changed touch, and
+// only when it was the one finger on the screen.
 cv.addEventListener('touchend', function (e) {
   const entry = gameEntry();
   const p = e.changedTouches[0];
   if (!touchStart || !entry || !entry.swipe || paused || !p) return;
   const from = touchStart;
   touchStart = null;
+  if (e.touches.length > 0 || e.changedTouches.length > 1) return;
   entry.swipe(p.clientX - from.x, p.clientY - from.y);
 }, { passive: true });
 
