@@ -85,22 +85,12 @@ function suFromRows(grid, n, boxR, boxC) {
   return g;
 }
 
-function suShuffled(list) {
-  for (let i = list.length - 1; i > 0; i--) {
-    const j = Math.floor(Math.random() * (i + 1));
-    const v = list[i];
-    list[i] = list[j];
-    list[j] = v;
-  }
-  return list;
-}
-
 // Fills cell `pos` and on; every visit of a cell shuffles its digits afresh.
 function suFill(g, pos) {
   if (pos === g.cells) return true;
   const digits = [];
   for (let d = 1; d <= g.n; d++) digits.push(d);
-  suShuffled(digits);
+  hgShuffle(digits);
   const used = suUsed(g, pos);
   for (const d of digits) {
     if (used & (1 << d)) continue;
@@ -169,7 +159,7 @@ function suMake(n, boxR, boxC, target) {
   const given = new Array(g.cells).fill(true);
   const order = [];
   for (let i = 0; i < g.cells; i++) order.push(i);
-  suShuffled(order);
+  hgShuffle(order);
   let blanked = 0;
   for (let k = 0; k < order.length && blanked < target; k++) {
     const i = order[k];
