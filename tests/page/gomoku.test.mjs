@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { withPage, closeBrowser } from './harness.mjs';
+import { SEEDED } from './gomoku-sudoku-seeded.mjs';
 
 after(closeBrowser);
 
@@ -245,19 +246,7 @@ for (const size of [9, 11, 13]) {
   test(`same moves as the plain reply on ${size} × ${size}`, async () => {
     await withGomoku(async (p) => {
       const r = await p.scope(`(() => {
-        const seeded = (seed) => {
-          let s = seed >>> 0;
-          const draws = [];
-          Math.random = () => {
-            s = (s + 0x6d2b79f5) >>> 0;
-            let t = Math.imul(s ^ (s >>> 15), s | 1);
-            t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-            const v = ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-            draws.push(v);
-            return v;
-          };
-          return draws;
-        };
+        const seeded = ${SEEDED};
         const real = Math.random;
         const out = { positions: 0, searched: 0, wins: 0, differ: [] };
         try {

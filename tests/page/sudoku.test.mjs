@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { withPage, closeBrowser } from './harness.mjs';
+import { SEEDED } from './gomoku-sudoku-seeded.mjs';
 
 after(closeBrowser);
 
@@ -155,15 +156,7 @@ test('200 seeded puzzles of each size match the plain making and have one soluti
   await withSudoku(async (p) => {
     const r = await p.scope(`(() => {
       const O = ${ORACLE};
-      const seeded = (seed) => {
-        let s = seed >>> 0;
-        Math.random = () => {
-          s = (s + 0x6d2b79f5) >>> 0;
-          let t = Math.imul(s ^ (s >>> 15), s | 1);
-          t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-          return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-        };
-      };
+      const seeded = ${SEEDED};
       const count = (g, n, br, bc) => {
         const cells = g.flat();
         const ok = (i, d) => {
