@@ -120,7 +120,7 @@ function canvasPoint(e) {
 }
 
 // Shuffles a list in place (Fisher–Yates from the last position down) and returns it; box
-// pushing and character merge draw their orders with it.
+// pushing, character merge and sudoku draw their orders with it.
 function hgShuffle(list) {
   for (let i = list.length - 1; i > 0; i--) {
     const j = Math.floor(Math.random() * (i + 1));
