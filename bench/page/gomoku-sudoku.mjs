@@ -5,41 +5,15 @@
 // Chromium at a cross-origin isolated origin (fine performance.now()).
 // node bench/page/gomoku-sudoku.mjs [positions] [puzzles]
 import { readFileSync } from 'node:fs';
-import { browser, closeBrowser, PAGE_FILE } from '../../tests/page/harness.mjs';
+import { openIsolated, closeBrowser, stats } from './lib.mjs';
 import { SEEDED } from '../../tests/page/gomoku-sudoku-seeded.mjs';
 
 const POSITIONS = Number(process.argv[2] || 300);
 const PUZZLES = Number(process.argv[3] || 1000);
-const ORIGIN = 'http://localhost:47811';
 const dir = new URL('../../tests/page/', import.meta.url);
 const GOMOKU = readFileSync(new URL('gomoku-oracle.js', dir), 'utf8');
 const SUDOKU = readFileSync(new URL('sudoku-oracle.js', dir), 'utf8');
 
-async function openIsolated() {
-  const b = await browser();
-  const context = await b.newContext({ viewport: { width: 308, height: 460 }, locale: 'zh-CN' });
-  const html = readFileSync(PAGE_FILE);
-  await context.route(`${ORIGIN}/**`, (route) => route.fulfill({
-    status: 200,
-    contentType: 'text/html; charset=utf-8',
-    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-    body: html,
-  }));
-  const page = await context.newPage();
-  await page.addInitScript(() => {
-    window.__nubrikTestHook = (evalInScope, games) => { window.__games = games; };
-  });
-  await page.goto(`${ORIGIN}/index.html`);
-  const gameScope = (id, src) => page.evaluate(([g, s]) => window.__games[g](s), [id, src]);
-  return { page, context, gameScope };
-}
-
-
-function stats(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return { n: s.length, median: q(0.5), p95: q(0.95), p99: q(0.99), max: s[s.length - 1] };
-}
 const ms = (v) => v.toFixed(3) + ' ms';
 
 const p = await openIsolated();

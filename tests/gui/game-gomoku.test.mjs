@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
-import { clickCanvas, shootThemes } from './game-gomoku-sudoku-lib.mjs';
+import { clickCanvas, screenshots } from './lib-games.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -27,7 +27,7 @@ test('five in a row: clicks place black, the computer answers, the panic key pau
       assert.equal(await app.gameScope('gomoku', 'GM.turn'), 'player');
     }
     assert.equal(await app.scope('msgEl.textContent'), await app.scope("t('gm.turn')"));
-    await shootThemes(app, 'gomoku');
+    await screenshots(app, 'gomoku');
     await app.scope(`THEME = 'light'; applyLang('zh'); 1`);
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
-import { clickCanvas, shootThemes } from './game-gomoku-sudoku-lib.mjs';
+import { clickCanvas, screenshots } from './lib-games.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -27,7 +27,7 @@ test('sudoku: a click selects a blank, digit keys write, the panic key pauses', 
       await until('the entry', async () => (await app.scope('score')) === written);
       assert.equal(await app.gameScope('sudoku', `SU.board[${r}][${c}]`), Number(key.slice(-1)));
     }
-    await shootThemes(app, 'sudoku');
+    await screenshots(app, 'sudoku');
     await app.scope(`THEME = 'light'; applyLang('zh'); 1`);
     await sh('xdotool', ['key', 'alt+t']);
     await app.waitMapped(false);
