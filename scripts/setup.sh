@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need; safe to run again.
+# Installs what building and running need, and with --test what testing needs too; safe to
+# run again. As a user who is not root, packages are installed through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev brotli
-  libdbusmenu-glib-dev libgtest-dev
+  libdbusmenu-glib-dev
   fonts-droid-fallback fonts-noto-color-emoji
-  nodejs npm
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
+    clang-format libgtest-dev nodejs npm
     xvfb xauth xdotool x11-utils openbox dbus dbus-x11
     haskell-status-notifier-item-utils trayer imagemagick chromium openssl curl
     iproute2 util-linux x11-xserver-utils xcompmgr
@@ -29,11 +30,19 @@ if command -v node >/dev/null && command -v npm >/dev/null; then
 fi
 read -r -a missing <<<"${missing[*]}"
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # sudo starts apt-get with a clean environment, so the front end is named through env.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 if [ "${1:-}" = "--test" ]; then

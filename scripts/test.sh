@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: C++ unit tests, page tests in
-# headless Chromium, and window tests in a real WebKitGTK window under Xvfb.
+# Installs what is missing, builds, and runs every test: C++ unit tests, updater tests
+# against a local HTTPS server, page tests in headless Chromium, and window tests in a real
+# WebKitGTK window under Xvfb. Given part names (unit, updater, page, gui), it runs only
+# those parts after the set-up and the build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+all_parts=(unit updater page gui)
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=("${all_parts[@]}")
+for p in "${parts[@]}"; do
+  [[ " ${all_parts[*]} " == *" $p "* ]] || { echo "test.sh: no part '$p' (parts: ${all_parts[*]})" >&2; exit 2; }
+done
+wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 # A set-up or build that fails still ends with the summary line.
 scripts/setup.sh --test || { echo "all: 0 passed, 1 failed (set-up)"; exit 1; }
-scripts/build.sh || { echo "all: 0 passed, 1 failed (build)"; exit 1; }
+BUILD_TESTING=ON scripts/build.sh || { echo "all: 0 passed, 1 failed (build)"; exit 1; }
 
 logs=build/test-logs
 mkdir -p "$logs"
@@ -14,6 +23,7 @@ passed=0 failed=0
 count_ctest() {  # "100% tests passed, 0 tests failed out of 12"
   local line total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+  [ -n "$line" ] || { failed=$((failed + 1)); return; }  # ctest found or ran nothing
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
   passed=$((passed + ${total:-0} - ${bad:-0})); failed=$((failed + ${bad:-0}))
@@ -26,9 +36,15 @@ count_node() {  # tap summary: "# pass N" / "# fail N"
 }
 
 status=0
-echo "== unit tests"
-(cd build && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/unit.log" || status=1
-count_ctest "$logs/unit.log"
+ctest_part() {  # name, title, then ctest's label selection
+  local name=$1 title=$2; shift 2
+  wants "$name" || return 0
+  echo "== $title"
+  (cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@") 2>&1 | tee "$logs/$name.log" || status=1
+  count_ctest "$logs/$name.log"
+}
+ctest_part unit "unit tests" -LE updater
+ctest_part updater "updater tests" -L updater
 
 node_tests() {  # name, then the command
   local name=$1 out; shift
@@ -43,13 +59,17 @@ node_tests() {  # name, then the command
 parallel=()
 node --help 2>/dev/null | grep -q -- '--test-concurrency' && parallel=(--test-concurrency="$(nproc)")
 : > "$logs/page.log"; : > "$logs/gui.log"
-echo "== page tests"
-node_tests page node --test --test-reporter=tap "${parallel[@]}" tests/page/*.test.mjs
-echo "== gui tests"
-for f in tests/gui/*.test.mjs; do
-  node_tests gui xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-    node --test --test-reporter=tap "$f"
-done
+if wants page; then
+  echo "== page tests"
+  node_tests page node --test --test-reporter=tap "${parallel[@]}" tests/page/*.test.mjs
+fi
+if wants gui; then
+  echo "== gui tests"
+  for f in tests/gui/*.test.mjs; do
+    node_tests gui xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+      node --test --test-reporter=tap "$f"
+  done
+fi
 
 [ "$failed" -eq 0 ] || status=1
 echo "all: $passed passed, $failed failed"

@@ -9,6 +9,7 @@
 #include "platform/spawn.h"
 #include "updater/check.h"
 #include "updater/commands.h"
+#include "updater/executable_check.h"
 #include "updater/swap_script.h"
 
 namespace updater {
@@ -123,6 +124,7 @@ platform::Outcome install_update_with(platform::App& app, const std::string& url
                                       const std::string& sha256, const InstallOptions& options) {
   Download download = download_update(url, sha256, options);
   if (download.error) return platform::failure(*download.error);
+  if (auto error = check_executable(download.body)) return platform::failure(*error);
   if (auto error = stage_update(download.body, options)) return platform::failure(*error);
   platform::emit(app, "zuvo-restarting", nullptr);
   std::this_thread::sleep_for(RESTART_DELAY);

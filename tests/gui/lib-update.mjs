@@ -1,9 +1,11 @@
 // The update host for the window test. The test build takes its update endpoints from the
-// build, so instead of pointing it elsewhere the test gives it a network and mount
-// namespace of its own (needs root): loopback up, a hosts file that sends the endpoints'
-// hosts to 127.0.0.1, and there an HTTPS server on 127.0.0.1:443 whose certificate comes
-// from a test CA made for this run. The application runs inside the same namespace with
-// SSL_CERT_FILE naming that CA, and reaches the server as it would reach the real hosts.
+// build, so instead of pointing it elsewhere the test gives it namespaces of its own, which
+// any user may make: a user namespace (root there, nowhere else) owning a network and a
+// mount namespace with the loopback up, a hosts file that sends the endpoints' hosts to
+// 127.0.0.1, and there an HTTPS server on 127.0.0.1:443 whose certificate comes from a test
+// CA made for this run, which also stands in for the system's certificates. The application
+// runs in the same network and mount namespaces as the user it is (so D-Bus still knows it),
+// with SSL_CERT_FILE naming that CA, and reaches the server as it would reach the real hosts.
 //
 // Run as `node lib-update.mjs serve CERT_DIR WWW_DIR`, this file is that server: it serves
 // WWW_DIR's files by path (read at each request), prints one `@@request {...}` line per
@@ -34,8 +36,11 @@ export function updateEndpoints() {
   return [new URL(`${value('NUBRIK_UPDATE_PRIMARY')}/latest.json`), new URL(value('NUBRIK_UPDATE_SECONDARY'))];
 }
 
-// Loopback up and the hosts file in place, then the given program, in the new namespaces.
-const NS_SETUP = 'set -e; ip link set lo up; mount --bind "$1" /etc/hosts; shift; exec "$@"';
+// Loopback up, the hosts file and the test CA in place, then the given program, in the new
+// namespaces.
+const SYSTEM_CERTS = '/etc/ssl/certs/ca-certificates.crt';
+const NS_SETUP = `set -e; ip link set lo up; mount --bind "$1" /etc/hosts
+  if [ -f ${SYSTEM_CERTS} ]; then mount --bind "$2" ${SYSTEM_CERTS}; fi; shift 2; exec "$@"`;
 
 const quote = (text) => `'${text.replaceAll("'", "'\\''")}'`;
 
@@ -62,8 +67,8 @@ export async function startUpdateHost() {
       c.stderr.on('data', (d) => { err += d; });
       c.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`make_certs.sh failed: ${err}`))));
     });
-    server.child = spawn('unshare', ['--net', '--mount', '--', '/bin/sh', '-c', NS_SETUP, 'sh', hostsFile,
-      process.execPath, SELF, 'serve', certs, www], { stdio: ['pipe', 'pipe', 'pipe'] });
+    server.child = spawn('unshare', ['--user', '--map-root-user', '--net', '--mount', '--', '/bin/sh', '-c', NS_SETUP, 'sh',
+      hostsFile, path.join(certs, 'ca.pem'), process.execPath, SELF, 'serve', certs, www], { stdio: ['pipe', 'pipe', 'pipe'] });
     let stderr = '';
     server.child.stderr.on('data', (d) => { stderr += d; });
     server.exited = new Promise((r) => server.child.on('exit', r));
@@ -74,7 +79,7 @@ export async function startUpdateHost() {
       });
       server.child.on('error', reject);
       server.exited.then(() => reject(new Error(
-        `the update host did not start (the test needs root for unshare --net --mount, ip and mount): ${stderr}`)));
+        `the update host did not start (the test needs user namespaces for unshare --user --net --mount): ${stderr}`)));
     });
   } catch (e) {
     server.child?.stdin.end();
@@ -104,9 +109,12 @@ export async function startUpdateHost() {
 
     // An executable file that runs `program` inside the namespaces, in the same process (so
     // its pid is the program's): for the harness, which starts a binary without arguments.
+    // The program's own user namespace maps its user back to the test's.
     launcher(program) {
       const file = path.join(dir, `run-${path.basename(program)}-${Math.random().toString(36).slice(2)}`);
-      fs.writeFileSync(file, `#!/bin/sh\nexec nsenter --target ${server.child.pid} --net --mount -- ${quote(program)}\n`, { mode: 0o755 });
+      const [uid, gid] = [process.getuid(), process.getgid()];
+      fs.writeFileSync(file, `#!/bin/sh\nexec nsenter --preserve-credentials --target ${server.child.pid} --user --net --mount -- \\
+  unshare --user --map-user=${uid} --map-group=${gid} -- ${quote(program)}\n`, { mode: 0o755 });
       return file;
     },
 

@@ -125,33 +125,73 @@ test('"update now" installs the offered build, and the new executable starts fro
   }
 });
 
-test('a wrong checksum shows the failure in the dialog and changes nothing', { timeout: 60000 }, async () => {
-  const inst = installation('bad-sum');
-  const url = host.publish('/downloads/nubrik-1.9.0-bad-sum', inst.next);
-  const good = sha256(inst.next);
-  const wrong = (good[0] === '0' ? '1' : '0') + good.slice(1);
-  host.publishManifest(manifest(NOTES, url, wrong));
-  host.requests.length = 0;
+// Failures of the install itself: the dialog shows the text, and the running application
+// and its file stay as they are, with nothing staged beside it.
+const failures = [
+  { name: 'a wrong checksum', build: (inst) => inst.next, sum: (good) => (good[0] === '0' ? '1' : '0') + good.slice(1), error: 'checksum mismatch' },
+  { name: 'a download that is no program for this machine', build: (inst) => Buffer.concat([Buffer.from('echo not a program\n'), inst.next]),
+    sum: (good) => good, error: 'downloaded file is not a program for this machine (not an ELF executable)' },
+];
+for (const f of failures) {
+  test(`${f.name} shows the failure in the dialog and changes nothing`, { timeout: 60000 }, async () => {
+    const inst = installation(`failed-${failures.indexOf(f)}`);
+    const bytes = f.build(inst);
+    const url = host.publish(`/downloads/nubrik-1.9.0-failed-${failures.indexOf(f)}`, bytes);
+    host.publishManifest(manifest(NOTES, url, f.sum(sha256(bytes))));
+    host.requests.length = 0;
+    const home = makeHome();
+    const app = await startInstalled(inst, home);
+    try {
+      assert.equal((await offered(app)).version, 'v1.9.0');
+      const failure = `${await app.scope(`t('up.failmsg')`)} ${f.error}`;
+      await app.js(`document.getElementById('upGo').click(); return 1`);
+      await until('the failure text', async () => (await app.js(`return document.getElementById('upStatus').textContent`)) === failure);
+      assert.deepEqual(await app.js(`return [!document.getElementById('upGo').disabled, !document.getElementById('upLater').disabled]`), [true, true]);
+      assert.deepEqual(requested(), [host.manifestUrl.pathname, new URL(url).pathname], 'the new build was fetched');
+
+      // Still the same process, running the same file; nothing staged beside it.
+      assert.equal(app.child.exitCode, null);
+      assert.equal(await app.js('return 2 + 2'), 4);
+      assert.equal(sha256(fs.readFileSync(`/proc/${app.child.pid}/exe`)), sha256(inst.old));
+      assert.equal(sha256(fs.readFileSync(inst.exe)), sha256(inst.old));
+      assert.equal(fs.readdirSync(path.dirname(inst.exe)).join(), 'nubrik');
+      assert.ok(!fs.existsSync(inst.script));
+      assert.deepEqual(host.processes().filter((pid) => exeOf(pid) === inst.exe), [app.child.pid], 'no other instance');
+    } finally {
+      await app.stop();
+      home.remove();
+    }
+  });
+}
+
+test('a new build that ends at once gives way to the old one, which starts again from the same path', { timeout: 90000 }, async () => {
+  const inst = installation('ends-at-once');
+  // A program for this machine that passes every check of the install and exits with 1.
+  const ends = Buffer.concat([fs.readFileSync('/bin/false'), Buffer.alloc(1_100_000, 'nubrik test padding\n')]);
+  const url = host.publish('/downloads/nubrik-1.9.0-ends-at-once', ends);
+  host.publishManifest(manifest(NOTES, url, sha256(ends)));
   const home = makeHome();
   const app = await startInstalled(inst, home);
+  let oldPid;
   try {
     assert.equal((await offered(app)).version, 'v1.9.0');
-    const failure = `${await app.scope(`t('up.failmsg')`)} checksum mismatch`;
+    // The next start asks again; this answer tells its page to name its window.
+    host.publishManifest(manifest(RESTARTED, url, sha256(ends)));
     await app.js(`document.getElementById('upGo').click(); return 1`);
-    await until('the failure text', async () => (await app.js(`return document.getElementById('upStatus').textContent`)) === failure);
-    assert.deepEqual(await app.js(`return [!document.getElementById('upGo').disabled, !document.getElementById('upLater').disabled]`), [true, true]);
-    assert.deepEqual(requested(), [host.manifestUrl.pathname, new URL(url).pathname], 'the new build was fetched');
+    assert.deepEqual(await app.exited, { code: 0, signal: null });
 
-    // Still the same process, running the same file; nothing staged beside it.
-    assert.equal(app.child.exitCode, null);
-    assert.equal(await app.js('return 2 + 2'), 4);
-    assert.equal(sha256(fs.readFileSync(`/proc/${app.child.pid}/exe`)), sha256(inst.old));
+    // The new build runs from the same path for a moment: the old one is told by its bytes.
+    const runsOld = (pid) => exeOf(pid) === inst.exe && sha256(fs.readFileSync(`/proc/${pid}/exe`)) === sha256(inst.old);
+    oldPid = await until('the old build to run again', () => host.processes().find((pid) => pid !== app.child.pid && runsOld(pid)), 30000);
+    await shownWindow(oldPid, `Nubrik v1\\.9\\.0 ${RESTARTED}`);
+    assert.equal(sha256(fs.readFileSync(`/proc/${oldPid}/exe`)), sha256(inst.old), 'the process runs the old build');
     assert.equal(sha256(fs.readFileSync(inst.exe)), sha256(inst.old));
-    assert.equal(fs.readdirSync(path.dirname(inst.exe)).join(), 'nubrik');
-    assert.ok(!fs.existsSync(inst.script));
-    assert.deepEqual(host.processes().filter((pid) => exeOf(pid) === inst.exe), [app.child.pid], 'no other instance');
+    assert.equal(fs.statSync(inst.exe).mode & 0o777, 0o755);
+    assert.equal(fs.readdirSync(path.dirname(inst.exe)).join(), 'nubrik', 'nothing left beside it');
+    assert.ok(fs.existsSync(inst.script), 'the script stays for a look');
   } finally {
     await app.stop();
+    if (oldPid) await stopProcesses([oldPid]);
     home.remove();
   }
 });

@@ -208,9 +208,23 @@ TEST(SwapScript, PosixTextHasTheSameSteps) {
       "  mv -f -- '/o/n.old' '/o/n'\n"
       "  exit 1\n"
       "fi\n"
-      "( (sleep 1; rm -f -- '/o/n.old'; rm -f -- \"$0\") & )\n"
+      "set -- $(od -An -tu1 -N20 -- '/o/n')\n"
+      "case \"$1 $2 $3 $4 $5 $6 $7 ${17} ${18} ${19} ${20}\" in\n"
+      "  '127 69 76 70 2 1 1 2 0 62 0'|'127 69 76 70 2 1 1 3 0 62 0') ;;\n"
+      "  *) mv -f -- '/o/n.old' '/o/n' && exec '/o/n'; exit 1 ;;\n"
+      "esac\n"
+      "( (sleep 5; rm -- '/o/n.old' 2>/dev/null && rm -f -- \"$0\") & )\n"
+      "'/o/n'\n"
+      "status=$?\n"
+      "mv -f -- '/o/n.old' '/o/n' 2>/dev/null || exit \"$status\"\n"
       "exec '/o/n'\n";
   EXPECT_EQ(updater::posix_update_script("/o/n.old", "/o/n", "/o/n.new"), expected);
+  // A big-endian 32-bit target reads its type and machine the other way round.
+  const std::string other =
+      updater::posix_update_script("/o/n.old", "/o/n", "/o/n.new", {1, 2, 0x1234, "other"});
+  EXPECT_NE(other.find("  '127 69 76 70 1 2 1 0 2 18 52'|'127 69 76 70 1 2 1 0 3 18 52') ;;\n"),
+            std::string::npos)
+      << other;
 }
 
 TEST(SwapScript, ShellQuotingKeepsEveryByte) {

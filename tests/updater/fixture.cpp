@@ -140,7 +140,12 @@ void write_file(const fs::path& file, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-Run run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+namespace {
+
+// Starts `argv` with the test process's environment plus `env`, standard input from
+// /dev/null and standard output and error on `out`: -1 if it could not be started.
+pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            int out) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -157,13 +162,11 @@ Run run(const std::vector<std::string>& argv, const std::map<std::string, std::s
   for (auto& a : argv_copy) args.push_back(a.data());
   args.push_back(nullptr);
 
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, out, 2);
   // A plain start, whatever the test process ignores: signals at their defaults.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -175,9 +178,22 @@ Run run(const std::vector<std::string>& argv, const std::map<std::string, std::s
   int rc = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int exit_code(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Run run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  pid_t pid = spawn(argv, env, out[1]);
   ::close(out[1]);
   Run result;
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(out[0]);
     result.output = "posix_spawn failed";
     return result;
@@ -192,8 +208,37 @@ Run run(const std::vector<std::string>& argv, const std::map<std::string, std::s
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exit_code = exit_code(status);
   return result;
+}
+
+pid_t start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const fs::path& output) {
+  int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) throw std::runtime_error("cannot write " + output.string());
+  pid_t pid = spawn(argv, env, out);
+  ::close(out);
+  if (pid < 0) throw std::runtime_error("cannot start " + argv.at(0));
+  return pid;
+}
+
+std::optional<int> wait_exit(pid_t pid, double seconds) {
+  std::optional<int> code;
+  eventually(
+      [&] {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+        code = exit_code(status);
+        return true;
+      },
+      seconds);
+  return code;
+}
+
+bool running(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
 }
 
 bool eventually(const std::function<bool()>& done, double seconds) {

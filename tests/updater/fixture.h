@@ -1,10 +1,13 @@
 #pragma once
 // What the updater tests share: a local HTTPS server with a test certificate authority
 // made for this test process, temporary folders, and running programs.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,14 @@ struct Run {
 // Runs `argv` with the test process's environment plus `env`, every signal at its
 // default, and waits for it.
 Run run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+
+// Starts `argv` as run() does, without waiting; its output goes to the file `output`.
+pid_t start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const fs::path& output);
+// The exit code of a child that start() started, once it ends within `seconds`.
+std::optional<int> wait_exit(pid_t pid, double seconds);
+// Whether the process exists and is not a zombie.
+bool running(pid_t pid);
 
 // Polls `done` every 50 ms until it holds or `seconds` have passed.
 bool eventually(const std::function<bool()>& done, double seconds);

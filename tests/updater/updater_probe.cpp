@@ -1,9 +1,14 @@
 // Stand-in application for the swap tests.
 //   updater_probe install URL SHA256   installs through install_update, as the dispatcher
 //                                      runs it; prints the failure and exits 1 if it returns
-//   updater_probe                      appends "started SHA256-OF-ITS-OWN-FILE" to the file
-//                                      that NUBRIK_PROBE_LOG names (and " ignores SIGINT" or
-//                                      " ignores SIGQUIT" when it was started so), then exits
+//   updater_probe                      appends "started SHA256-OF-ITS-OWN-FILE pid PID" to the
+//                                      file that NUBRIK_PROBE_LOG names (with " ignores SIGINT"
+//                                      or " ignores SIGQUIT" before " pid" when it was started
+//                                      so), then runs until SIGTERM (a minute at most) like an
+//                                      application would; a copy whose file ends with
+//                                      EXIT_AT_ONCE exits with code 3 instead
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,10 @@
 #include "platform/app.h"
 #include "platform/digest.h"
 #include "updater/commands.h"
+
+namespace {
+constexpr std::string_view EXIT_AT_ONCE = "\nnubrik probe: exit at once\n";
+}
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "install") {
@@ -35,6 +44,9 @@ int main(int argc, char** argv) {
       line += std::string(" ignores ") + name;
     }
   }
-  std::ofstream(log, std::ios::app) << line << "\n";
+  std::ofstream(log, std::ios::app) << line << " pid " << ::getpid() << "\n";
+  if (bytes.str().ends_with(EXIT_AT_ONCE)) return 3;
+  ::alarm(60);
+  ::pause();
   return 0;
 }
