@@ -304,3 +304,27 @@ const PAGE_ENV = { env: { NUBRIK_TEST_INIT_SCRIPT: PAGE_HOOK } };
 export const startPage = async (home) => bootPage(await startApp(home, PAGE_ENV));
 // Runs `fn(app, home)` on a booted page in a fresh home, and always cleans up.
 export const withPageApp = (fn) => withApp(undefined, async (app, home) => fn(await bootPage(app), home), PAGE_ENV);
+
+// Clicks the page's canvas at drawing units (x, y) with the real pointer.
+export async function clickBoard(app, x, y) {
+  const b = await app.js('const b = cv.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]');
+  const px = Math.round(b[0] + x * b[2] / 360);
+  const py = Math.round(b[1] + y * b[3] / 360);
+  await sh('xdotool', ['mousemove', '--window', await app.windowId(), String(px), String(py), 'click', '1']);
+}
+
+// Takes the window from the screen (the desktop shows through as a user sees it) into
+// `file`, once the screen shows the canvas pixel at drawing units `at` within 4 of the colour
+// `want` ([r, g, b]): the screen can lag the page under a software renderer.
+export async function shootBoard(app, file, at, want) {
+  const info = await sh('xwininfo', ['-id', await app.windowId()]);
+  const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
+  const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
+  const b = await app.js('const b = cv.getBoundingClientRect(); return [b.left, b.top, b.width]');
+  const p = `${Math.round(b[0] + at[0] * b[2] / 360)},${Math.round(b[1] + at[1] * b[2] / 360)}`;
+  await until(`${file} to show the board`, async () => {
+    await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
+    const px = (await sh('/usr/bin/convert', [file, '-format', `%[pixel:p{${p}}]`, 'info:'])).match(/\d+/g).map(Number);
+    return px.every((c, i) => Math.abs(c - want[i]) <= 4);
+  });
+}

@@ -1,0 +1,60 @@
+// The word builder in the real window: clicks on the canvas start a run, fill slots and
+// solve a word; the panic key pauses it; screenshots of the board in both themes and both
+// languages go to build/screenshots/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { desktop, stopDesktop, sh, until, ROOT, sleep, withPageApp, clickBoard, shootBoard } from './harness.mjs';
+
+const SHOTS = path.join(ROOT, 'build/screenshots');
+
+before(() => desktop({ compositor: true }));
+after(() => stopDesktop());
+
+// The centres of free tiles spelling the first `n` characters of the answer.
+const answerTiles = (app, n) => app.gameScope('word', `(() => { const L = wbLayout(); const taken = [];
+  for (const ch of Array.from(WB.answer).slice(0, ${n})) taken.push(WB.tiles.find((x) => x.ch === ch && !x.used && !taken.includes(x.id)).id);
+  return taken.map((i) => { const r = wbTileRect(L, i); return [r.x + L.size / 2, r.y + L.size / 2]; }); })()`);
+
+// The fill of the last empty slot, which no other board has there.
+const SLOT_FILL = { light: [238, 238, 235], dark: [35, 44, 59] };
+
+test('the word builder plays with the pointer, pauses on the panic key, and looks right in both themes and languages', async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  await withPageApp(async (app) => {
+    await app.scope(`switchGame('word')`);
+    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+    await until('the window to have the focus', () => app.scope('winFocused'));
+
+    for (const lang of ['zh', 'en']) {
+      await app.scope(`applyLang('${lang}')`);
+      await clickBoard(app, 180, 200);
+      await until('the run to start', async () => (await app.scope('runState')) === 'running');
+      for (const [x, y] of await answerTiles(app, 2)) await clickBoard(app, x, y);
+      await until('two slots filled', async () =>
+        (await app.gameScope('word', 'WB.slots.filter((s) => s !== null).length')) === 2);
+      for (const theme of ['light', 'dark']) {
+        await app.scope(`THEME = '${theme}'; applyTheme()`);
+        await sleep(300);
+        await shootBoard(app, path.join(SHOTS, `word-${theme}-${lang}.png`), [282, 320], SLOT_FILL[theme]);
+      }
+      await app.scope(`THEME = 'light'; applyTheme(); refreshForGame()`);
+    }
+
+    // A whole word, then the panic key.
+    await clickBoard(app, 180, 200);
+    await until('the run to start', async () => (await app.scope('runState')) === 'running');
+    for (const [x, y] of await answerTiles(app, 4)) await clickBoard(app, x, y);
+    await until('the word to score', async () => (await app.scope('score')) === 100);
+    await sh('xdotool', ['key', 'alt+t']);
+    await app.waitMapped(false);
+    assert.deepEqual(await app.scope('[runState, paused]'), ['paused', true]);
+    await sleep(700);  // the answer's step lands while hidden and paused
+    await sh('xdotool', ['key', 'alt+t']);
+    await app.waitMapped(true);
+    assert.deepEqual(await app.scope('[runState, msgEl.textContent, score]'), ['paused', 'Paused · R to restart', 100]);
+    assert.equal(await app.gameScope('word', 'WB.level'), 2);
+    assert.deepEqual(app.consoleProblems(), []);
+  });
+});
