@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, sh, until, ROOT, sleep, withPageApp, clickBoard, shootBoard } from './harness.mjs';
+import { desktop, stopDesktop, until, ROOT, withPageApp, clickBoard, shootGameBoards, startByClick, panicPause } from './harness.mjs';
 
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
@@ -25,36 +25,22 @@ const TRAY_FILL = { light: [243, 241, 237], dark: [28, 34, 49] };
 test('character merge plays with the pointer, pauses on the panic key, and looks right in both themes and languages', async () => {
   mkdirSync(SHOTS, { recursive: true });
   await withPageApp(async (app) => {
-    await app.scope(`switchGame('hg')`);
-    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
-    await until('the window to have the focus', () => app.scope('winFocused'));
+    await shootGameBoards(app, {
+      game: 'hg', dir: SHOTS, at: [40, 345], fills: TRAY_FILL,
+      play: async (lang) => {
+        for (const [x, y] of await targetTiles(app, lang === 'zh' ? 1 : 2)) await clickBoard(app, x, y);
+        await until('tiles selected', async () => (await app.gameScope('hg', 'HG.sel.length')) > 0);
+      },
+    });
 
-    for (const lang of ['zh', 'en']) {
-      await app.scope(`applyLang('${lang}')`);
-      await clickBoard(app, 180, 200);
-      await until('the run to start', async () => (await app.scope('runState')) === 'running');
-      for (const [x, y] of await targetTiles(app, lang === 'zh' ? 1 : 2)) await clickBoard(app, x, y);
-      await until('tiles selected', async () => (await app.gameScope('hg', 'HG.sel.length')) > 0);
-      for (const theme of ['light', 'dark']) {
-        await app.scope(`THEME = '${theme}'; applyTheme()`);
-        await sleep(300);
-        await shootBoard(app, path.join(SHOTS, `hg-${theme}-${lang}.png`), [40, 345], TRAY_FILL[theme]);
-      }
-      await app.scope(`THEME = 'light'; applyTheme(); refreshForGame()`);
-    }
-
-    // One whole target, then the panic key.
-    await clickBoard(app, 180, 200);
-    await until('the run to start', async () => (await app.scope('runState')) === 'running');
+    // One whole target, then the panic key; the step lands while hidden and paused.
+    await startByClick(app);
     for (const [x, y] of await targetTiles(app, 7)) await clickBoard(app, x, y);
     await until('the target to score', async () => (await app.scope('score')) === 100);
-    await sh('xdotool', ['key', 'alt+t']);
-    await app.waitMapped(false);
-    assert.deepEqual(await app.scope('[runState, paused]'), ['paused', true]);
-    await sleep(500);  // the solve's step lands while hidden and paused
-    await sh('xdotool', ['key', 'alt+t']);
-    await app.waitMapped(true);
-    assert.deepEqual(await app.scope('[runState, msgEl.textContent, score]'), ['paused', 'Paused · R to restart', 100]);
+    const { hidden, shown } = await panicPause(app, 500);
+    assert.deepEqual(hidden, ['paused', true]);
+    assert.deepEqual(shown, ['paused', 'Paused · R to restart']);
+    assert.equal(await app.scope('score'), 100);
     assert.deepEqual(await app.gameScope('hg', '[HG.targets[0].done, HG.lock]'), [true, false]);
     assert.deepEqual(app.consoleProblems(), []);
   });

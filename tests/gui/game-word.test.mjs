@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, sh, until, ROOT, sleep, withPageApp, clickBoard, shootBoard } from './harness.mjs';
+import { desktop, stopDesktop, until, ROOT, withPageApp, clickBoard, shootGameBoards, startByClick, panicPause } from './harness.mjs';
 
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
@@ -23,37 +23,22 @@ const SLOT_FILL = { light: [238, 238, 235], dark: [35, 44, 59] };
 test('the word builder plays with the pointer, pauses on the panic key, and looks right in both themes and languages', async () => {
   mkdirSync(SHOTS, { recursive: true });
   await withPageApp(async (app) => {
-    await app.scope(`switchGame('word')`);
-    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
-    await until('the window to have the focus', () => app.scope('winFocused'));
+    await shootGameBoards(app, {
+      game: 'word', dir: SHOTS, at: [282, 320], fills: SLOT_FILL,
+      play: async (lang) => {
+        for (const [x, y] of await answerTiles(app, 2)) await clickBoard(app, x, y);
+        await until('two slots filled', async () => (await app.gameScope('word', 'WB.slots.filter((s) => s !== null).length')) === 2);
+      },
+    });
 
-    for (const lang of ['zh', 'en']) {
-      await app.scope(`applyLang('${lang}')`);
-      await clickBoard(app, 180, 200);
-      await until('the run to start', async () => (await app.scope('runState')) === 'running');
-      for (const [x, y] of await answerTiles(app, 2)) await clickBoard(app, x, y);
-      await until('two slots filled', async () =>
-        (await app.gameScope('word', 'WB.slots.filter((s) => s !== null).length')) === 2);
-      for (const theme of ['light', 'dark']) {
-        await app.scope(`THEME = '${theme}'; applyTheme()`);
-        await sleep(300);
-        await shootBoard(app, path.join(SHOTS, `word-${theme}-${lang}.png`), [282, 320], SLOT_FILL[theme]);
-      }
-      await app.scope(`THEME = 'light'; applyTheme(); refreshForGame()`);
-    }
-
-    // A whole word, then the panic key.
-    await clickBoard(app, 180, 200);
-    await until('the run to start', async () => (await app.scope('runState')) === 'running');
+    // A whole word, then the panic key; the step lands while hidden and paused.
+    await startByClick(app);
     for (const [x, y] of await answerTiles(app, 4)) await clickBoard(app, x, y);
     await until('the word to score', async () => (await app.scope('score')) === 100);
-    await sh('xdotool', ['key', 'alt+t']);
-    await app.waitMapped(false);
-    assert.deepEqual(await app.scope('[runState, paused]'), ['paused', true]);
-    await sleep(700);  // the answer's step lands while hidden and paused
-    await sh('xdotool', ['key', 'alt+t']);
-    await app.waitMapped(true);
-    assert.deepEqual(await app.scope('[runState, msgEl.textContent, score]'), ['paused', 'Paused · R to restart', 100]);
+    const { hidden, shown } = await panicPause(app, 700);
+    assert.deepEqual(hidden, ['paused', true]);
+    assert.deepEqual(shown, ['paused', 'Paused · R to restart']);
+    assert.equal(await app.scope('score'), 100);
     assert.equal(await app.gameScope('word', 'WB.level'), 2);
     assert.deepEqual(app.consoleProblems(), []);
   });

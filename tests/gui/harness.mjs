@@ -328,3 +328,41 @@ export async function shootBoard(app, file, at, want) {
     return px.every((c, i) => Math.abs(c - want[i]) <= 4);
   });
 }
+
+// Switches the page to `game`, focuses the window, and for each language starts a run with a
+// click on the board, lets `play(lang)` make a few moves and shoots the board in both themes
+// into `dir`/<game>-<theme>-<lang>.png (`at`: a canvas point whose colour per theme, in
+// `fills`, shows that board); each language ends back in a light ready board.
+export async function shootGameBoards(app, { game, dir, play, at, fills }) {
+  await app.scope(`switchGame(${JSON.stringify(game)})`);
+  await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  await until('the window to have the focus', () => app.scope('winFocused'));
+  for (const lang of ['zh', 'en']) {
+    await app.scope(`applyLang('${lang}')`);
+    await startByClick(app);
+    await play(lang);
+    for (const theme of ['light', 'dark']) {
+      await app.scope(`THEME = '${theme}'; applyTheme()`);
+      await sleep(300);
+      await shootBoard(app, path.join(dir, `${game}-${theme}-${lang}.png`), at, fills[theme]);
+    }
+    await app.scope(`THEME = 'light'; applyTheme(); refreshForGame()`);
+  }
+}
+
+export async function startByClick(app) {
+  await clickBoard(app, 180, 200);
+  await until('the run to start', async () => (await app.scope('runState')) === 'running');
+}
+
+// The panic key hides the window and pauses the run; after `ms` hidden it shows the window
+// again, and the run is still paused. Answers the run state and the message line then.
+export async function panicPause(app, ms) {
+  await sh('xdotool', ['key', 'alt+t']);
+  await app.waitMapped(false);
+  const hidden = await app.scope('[runState, paused]');
+  await sleep(ms);
+  await sh('xdotool', ['key', 'alt+t']);
+  await app.waitMapped(true);
+  return { hidden, shown: await app.scope('[runState, msgEl.textContent]') };
+}
