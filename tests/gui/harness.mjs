@@ -291,14 +291,14 @@ export async function withHeldKey(key, fn) {
 
 // Takes the window from the screen into `file`, so the desktop shows through as a user would
 // see it; waits until it is not one flat colour (the first frames of the accelerated path can
-// take a moment under a software renderer).
-export async function screenshotWindow(app, file) {
+// take a moment under a software renderer) and `shows(file)` holds.
+export async function screenshotWindow(app, file, shows = async () => true) {
   const info = await sh('xwininfo', ['-id', await app.windowId()]);
   const v = (k) => Number(new RegExp(`${k}:\\s+(\\d+)`).exec(info)[1]);
   const crop = `${v('Width')}x${v('Height')}+${v('Absolute upper-left X')}+${v('Absolute upper-left Y')}`;
   await until(`${file} to show the page`, async () => {
     await sh('/usr/bin/import', ['-window', 'root', '-crop', crop, '+repage', file]);
-    return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50;
+    return Number(await sh('/usr/bin/identify', ['-format', '%k', file])) > 50 && shows(file);
   });
 }
 

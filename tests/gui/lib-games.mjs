@@ -77,3 +77,53 @@ export async function runningScreenshots(app, id) {
   }
   return files;
 }
+
+// Takes the window from the screen (the desktop shows through as a user sees it) into
+// `file`, once the screen shows the canvas pixel at drawing units `at` within 4 of the colour
+// `want` ([r, g, b]): the screen can lag the page under a software renderer.
+export async function shootBoard(app, file, at, want) {
+  const b = await app.js('const b = cv.getBoundingClientRect(); return [b.left, b.top, b.width]');
+  const p = `${Math.round(b[0] + at[0] * b[2] / 360)},${Math.round(b[1] + at[1] * b[2] / 360)}`;
+  await screenshotWindow(app, file, async () => {
+    const px = (await sh('/usr/bin/convert', [file, '-format', `%[pixel:p{${p}}]`, 'info:'])).match(/\d+/g).map(Number);
+    return px.every((c, i) => Math.abs(c - want[i]) <= 4);
+  });
+}
+
+// Switches the page to `game`, focuses the window, and for each language starts a run with a
+// click on the board, lets `play(lang)` make a few moves and shoots the board in both themes
+// into `dir`/<game>-<theme>-<lang>.png (`at`: a canvas point whose colour per theme, in
+// `fills`, shows that board); each language ends back in a light ready board.
+export async function shootGameBoards(app, { game, dir, play, at, fills }) {
+  await app.scope(`switchGame(${JSON.stringify(game)})`);
+  await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
+  await until('the window to have the focus', () => app.scope('winFocused'));
+  for (const lang of ['zh', 'en']) {
+    await app.scope(`applyLang('${lang}')`);
+    await startByClick(app);
+    await play(lang);
+    for (const theme of ['light', 'dark']) {
+      await app.scope(`THEME = '${theme}'; applyTheme()`);
+      await sleep(300);
+      await shootBoard(app, path.join(dir, `${game}-${theme}-${lang}.png`), at, fills[theme]);
+    }
+    await app.scope(`THEME = 'light'; applyTheme(); refreshForGame()`);
+  }
+}
+
+export async function startByClick(app) {
+  await clickCanvas(app, 180, 200);
+  await until('the run to start', async () => (await app.scope('runState')) === 'running');
+}
+
+// The panic key hides the window; after `ms` hidden it shows the window again. Answers the
+// run state while hidden, and the run state and the message line once shown.
+export async function hiddenFor(app, ms) {
+  await sh('xdotool', ['key', 'alt+t']);
+  await app.waitMapped(false);
+  const hidden = await app.scope('[runState, paused]');
+  await sleep(ms);
+  await sh('xdotool', ['key', 'alt+t']);
+  await app.waitMapped(true);
+  return { hidden, shown: await app.scope('[runState, msgEl.textContent]') };
+}

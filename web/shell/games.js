@@ -85,3 +85,15 @@ function drawEmptyBoard() {
   ctx.fillStyle = PAL.bg;
   ctx.fillRect(0, 0, 360, 360);
 }
+
+// A game's deferred step (the step after an answer): it acts only while game `id` is still
+// current and no deal happened since (`rec.gen` unchanged). A pause does not hold it back. The
+// record keeps its one pending step in `rec.timer`; a new step replaces the pending one.
+function gameStep(id, rec, ms, fn) {
+  const gen = rec.gen;
+  if (rec.timer) clearTimeout(rec.timer);
+  rec.timer = setTimeout(function () {
+    rec.timer = 0;
+    if (game === id && rec.gen === gen) fn();
+  }, ms);
+}
