@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: C++ unit tests, page tests in
-# headless Chromium, and window tests in a real WebKitGTK window under Xvfb.
+# Installs what is missing, builds, and runs every test: C++ unit tests (also under ASan and
+# UBSan), the fuzz targets for 30 s each, page tests in headless Chromium, and window tests
+# in a real WebKitGTK window under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 # A set-up or build that fails still ends with the summary line.
@@ -29,6 +30,22 @@ status=0
 echo "== unit tests"
 (cd build && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/unit.log" || status=1
 count_ctest "$logs/unit.log"
+
+echo "== unit and updater tests under ASan and UBSan (build-san)"
+if cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBRIK_SANITIZE=ON >/dev/null &&
+  cmake --build build-san -j"$(nproc)" --target unit_tests updater_tests >"$logs/san-build.log" 2>&1; then
+  (cd build-san && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/san.log" || status=1
+  count_ctest "$logs/san.log"
+else
+  tail -n 30 "$logs/san-build.log"
+  echo "the sanitizer build failed"
+  failed=$((failed + 1)) status=1
+fi
+
+echo "== fuzz targets, 30 s each (build-fuzz)"
+JOBS="$(nproc)" bench/fuzz/run.sh 30 2>&1 | tee "$logs/fuzz.log" || status=1
+passed=$((passed + $(grep -c '^PASS ' "$logs/fuzz.log")))
+failed=$((failed + $(grep -c '^FAIL ' "$logs/fuzz.log")))
 
 node_tests() {  # name, then the command
   local name=$1 out; shift
