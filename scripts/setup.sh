@@ -17,6 +17,7 @@ if [ "${1:-}" = "--test" ]; then
     xvfb xauth xdotool x11-utils openbox dbus dbus-x11
     haskell-status-notifier-item-utils trayer imagemagick chromium openssl curl
     iproute2 util-linux x11-xserver-utils xcompmgr
+    clang libclang-rt-14-dev e2fsprogs
   )
 fi
 

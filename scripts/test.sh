@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: C++ unit tests, updater tests
-# against a local HTTPS server, page tests in headless Chromium, and window tests in a real
-# WebKitGTK window under Xvfb. Given part names (unit, updater, page, gui), it runs only
-# those parts after the set-up and the build.
+# against a local HTTPS server, both again under ASan and UBSan, the fuzz targets for 30 s
+# each, page tests in headless Chromium, and window tests in a real WebKitGTK window under
+# Xvfb. Given part names (unit, updater, san, fuzz, page, gui), it runs only those parts after
+# the set-up and the build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-all_parts=(unit updater page gui)
+all_parts=(unit updater san fuzz page gui)
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=("${all_parts[@]}")
 for p in "${parts[@]}"; do
@@ -45,6 +46,26 @@ ctest_part() {  # name, title, then ctest's label selection
 }
 ctest_part unit "unit tests" -LE updater
 ctest_part updater "updater tests" -L updater
+
+if wants san; then
+  echo "== unit and updater tests under ASan and UBSan (build-san)"
+  if cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBRIK_SANITIZE=ON >/dev/null &&
+    cmake --build build-san -j"$(nproc)" --target unit_tests updater_tests >"$logs/san-build.log" 2>&1; then
+    (cd build-san && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$logs/san.log" || status=1
+    count_ctest "$logs/san.log"
+  else
+    tail -n 30 "$logs/san-build.log"
+    echo "the sanitizer build failed"
+    failed=$((failed + 1)) status=1
+  fi
+fi
+
+if wants fuzz; then
+  echo "== fuzz targets, 30 s each (build-fuzz)"
+  JOBS="$(nproc)" bench/fuzz/run.sh 30 2>&1 | tee "$logs/fuzz.log" || status=1
+  passed=$((passed + $(grep -c '^PASS ' "$logs/fuzz.log")))
+  failed=$((failed + $(grep -c '^FAIL ' "$logs/fuzz.log")))
+fi
 
 node_tests() {  # name, then the command
   local name=$1 out; shift

@@ -24,8 +24,11 @@ constexpr int MAX_SETTINGS_DEPTH = 512;
 
 Settings read_settings_file(const fs::path& file) {
   std::optional<std::string> text = platform::read_file_whole(file);
-  if (!text) return Settings::object();
-  if (json::strict_text_problem(*text)) return Settings::object();
+  return text ? parse_settings_text(*text) : Settings::object();
+}
+
+Settings parse_settings_text(std::string_view text) {
+  if (json::strict_text_problem(text)) return Settings::object();
   // Writing a document back recurses once per level, so a deeper one counts as unreadable
   // rather than crashing every later write.
   bool too_deep = false;
@@ -35,7 +38,7 @@ Settings read_settings_file(const fs::path& file) {
   };
   // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
   // non-blank byte already makes the text invalid.
-  Settings doc = Settings::parse(*text, depth_guard, false);
+  Settings doc = Settings::parse(text, depth_guard, false);
   if (too_deep || doc.is_discarded()) return Settings::object();
   return doc;
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/app.h"
 
@@ -21,6 +22,8 @@ void save_settings(platform::App& app, const Settings& settings);
 // The same, on a given folder (the data folder, or nothing for the temporary folder).
 std::filesystem::path settings_path_in(const std::optional<std::filesystem::path>& data_dir);
 Settings read_settings_file(const std::filesystem::path& file);
+// The document a file's bytes hold: the empty object unless they are exactly one JSON value.
+Settings parse_settings_text(std::string_view text);
 // Writes through a temporary file and a rename, keeping the file's permission bits; a
 // file that exists but cannot be read or is read-only right now is left alone, so a
 // momentary lock never costs the stored settings and a protected file stays as it is.

@@ -11,7 +11,8 @@ namespace platform {
 // Writes `bytes` to `path` with the permission bits `mode`, through a new private file
 // beside it that is synced and renamed over `path`: a reader never sees a partial
 // file, and whatever was at `path` before (a file, or a link planted in a shared
-// folder) is replaced, never written through. The system's error text on failure.
+// folder) is replaced, never written through. What a killed writer left beside it is
+// removed by the next write. The system's error text on failure.
 std::optional<std::string> write_file_whole(const std::filesystem::path& path,
                                             std::string_view bytes, mode_t mode);
 

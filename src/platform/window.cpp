@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/app_internal.h"
+#include "platform/bridge_message.h"
 #include "platform/spawn.h"
 
 namespace platform {
@@ -351,15 +352,14 @@ void handle_page_message(Window& window, const std::string& text, const Responde
     respond(responder, failure("messages from this origin are refused"));
     return;
   }
-  nlohmann::json msg = nlohmann::json::parse(text, nullptr, false);
-  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+  std::optional<PageMessage> msg = decode_page_message(text);
+  if (!msg) {
     respond(responder, failure("malformed bridge message"));
     return;
   }
   Invoke call;
-  call.command = msg["cmd"].get<std::string>();
-  call.args =
-      msg.contains("args") && msg["args"].is_object() ? msg["args"] : nlohmann::json::object();
+  call.command = std::move(msg->command);
+  call.args = std::move(msg->args);
   call.responder = responder;
   // Framework commands carry a component prefix and are checked against the permission set.
   if (call.command.find('.') != std::string::npos) {
