@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev brotli
+  nlohmann-json3-dev libsoup-3.0-dev libbrotli-dev brotli
   libdbusmenu-glib-dev libgtest-dev
   fonts-droid-fallback
   nodejs npm

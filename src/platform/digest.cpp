@@ -1,20 +1,23 @@
 #include "platform/digest.h"
 
-#include <openssl/evp.h>
+#include <glib.h>
+
+#include <algorithm>
 
 namespace platform {
 
 std::string sha256_hex(std::string_view data) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), md, &length, EVP_sha256(), nullptr) != 1) return {};
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[md[i] >> 4];
-    hex += kDigits[md[i] & 0xF];
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  if (!checksum) return {};
+  // The length is signed there: large inputs go in pieces.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t at = 0; at < data.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, data.size() - at);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(data.data() + at),
+                      static_cast<gssize>(n));
   }
+  std::string hex = g_checksum_get_string(checksum);  // lower case
+  g_checksum_free(checksum);
   return hex;
 }
 

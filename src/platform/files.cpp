@@ -6,17 +6,10 @@
 
 #include <cerrno>
 #include <string>
-#include <system_error>
+
+#include "platform/system_text.h"
 
 namespace platform {
-
-namespace {
-
-std::string system_text(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
-}  // namespace
 
 bool replaceable_or_missing(const std::filesystem::path& file, mode_t& mode) {
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);

@@ -21,7 +21,7 @@ struct HttpClientBuilder {
   std::optional<std::filesystem::path> ca_file;
 };
 
-struct HttpHandle;  // the library's handle
+struct HttpHandle;  // the library's session
 struct HttpHandleDeleter {
   void operator()(HttpHandle* handle) const;
 };
@@ -57,6 +57,8 @@ std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::
 
 // "OK", "Not Found", ...; "<unknown status code>" for a code without a standard phrase.
 std::string_view http_reason_phrase(long status);
+// The code and its phrase: "404 Not Found".
+std::string http_status_text(long status);
 
 // `text` with the password of `url` (if it has one), alone or with its user name,
 // replaced by "***".

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pixbuf.h"
+
 namespace platform {
 
 struct Tray {
@@ -192,14 +194,6 @@ gboolean on_status_release(GtkStatusIcon*, GdkEventButton* event, gpointer data)
   return TRUE;
 }
 
-GdkPixbuf* pixbuf_of(const Icon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
 void show_status_icon(Tray* tray, bool visible) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   if (!tray->status_icon) {
@@ -210,9 +204,10 @@ void show_status_icon(Tray* tray, bool visible) {
     gtk_status_icon_set_title(tray->status_icon, tray->config.tooltip.c_str());
     gtk_status_icon_set_tooltip_text(tray->status_icon, tray->config.tooltip.c_str());
     if (tray->config.icon) {
-      GdkPixbuf* pixbuf = pixbuf_of(*tray->config.icon);
-      gtk_status_icon_set_from_pixbuf(tray->status_icon, pixbuf);
-      g_object_unref(pixbuf);
+      if (GdkPixbuf* pixbuf = pixbuf_of(*tray->config.icon)) {
+        gtk_status_icon_set_from_pixbuf(tray->status_icon, pixbuf);
+        g_object_unref(pixbuf);
+      }
     }
     g_signal_connect(tray->status_icon, "button-press-event", G_CALLBACK(on_status_press), tray);
     g_signal_connect(tray->status_icon, "button-release-event", G_CALLBACK(on_status_release),

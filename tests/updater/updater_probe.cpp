@@ -14,7 +14,7 @@
 
 #include "platform/app.h"
 #include "platform/digest.h"
-#include "updater/commands.h"
+#include "updater/update_tasks.h"
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "install") {
