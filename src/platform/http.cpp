@@ -244,11 +244,13 @@ void HttpHandleDeleter::operator()(HttpHandle* handle) const {
 
 std::variant<HttpClient, std::string> build_http_client(HttpClientBuilder builder) {
   // Trust: the given file, else the file that SSL_CERT_FILE names, else the system's store.
+  std::optional<std::filesystem::path> trust_file = builder.ca_file;
+  if (const char* env = std::getenv("SSL_CERT_FILE"); !trust_file && env && *env) trust_file = env;
   std::string ca_file;
-  if (builder.ca_file) {
-    ca_file = std::filesystem::absolute(*builder.ca_file).string();  // the module wants it so
-  } else if (const char* env = std::getenv("SSL_CERT_FILE"); env && *env) {
-    ca_file = env;
+  if (trust_file) {
+    std::error_code ec;  // the TLS module takes only absolute paths
+    std::filesystem::path absolute = std::filesystem::absolute(*trust_file, ec);
+    ca_file = (ec ? *trust_file : absolute).string();
   }
   auto handle = std::unique_ptr<HttpHandle, HttpHandleDeleter>(new HttpHandle);
   handle->context = g_main_context_new();
