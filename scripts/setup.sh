@@ -14,7 +14,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     xvfb xauth xdotool x11-utils openbox dbus dbus-x11
-    haskell-status-notifier-item-utils trayer imagemagick chromium openssl curl
+    haskell-status-notifier-item-utils trayer imagemagick chromium openssl
     iproute2 util-linux x11-xserver-utils xcompmgr
   )
 fi
