@@ -280,7 +280,8 @@ std::variant<HttpClient, std::string> build_http_client(HttpClientBuilder builde
 }
 
 std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::string& url,
-                                                 const std::vector<HttpHeader>& headers) {
+                                                 const std::vector<HttpHeader>& headers,
+                                                 const HttpBodyWatcher& watch_body) {
   std::vector<std::string> addresses = {url};  // every address asked, for the redaction
   auto error_text = [&](std::string text) {
     for (const std::string& address : addresses)
@@ -411,6 +412,7 @@ std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::
         response.body_error = "out of memory while reading the response body";
         break;
       }
+      if (watch_body) watch_body(std::string_view(buffer.data(), static_cast<size_t>(n)));
     }
     close_stream(h.context, body, deadline.cancel);
     g_object_unref(msg);

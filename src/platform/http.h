@@ -4,6 +4,7 @@
 // server certificates checked against the system's trusted certificates.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,11 +50,16 @@ struct HttpResponse {
   std::optional<std::string> body_error;
 };
 
+// Sees each piece of a successful response's body as it arrives, in order (the whole body
+// is in the response as well), so work on it can go on while the rest comes.
+using HttpBodyWatcher = std::function<void(std::string_view piece)>;
+
 // The response, or the client's error text when no final response head arrived (not
 // sent, refused address or scheme, certificate, time-out, too many redirects). Error
 // texts never contain the credentials of an address.
 std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::string& url,
-                                                 const std::vector<HttpHeader>& headers);
+                                                 const std::vector<HttpHeader>& headers,
+                                                 const HttpBodyWatcher& watch_body = {});
 
 // "OK", "Not Found", ...; "<unknown status code>" for a code without a standard phrase.
 std::string_view http_reason_phrase(long status);
