@@ -10,14 +10,15 @@
 
 namespace platform {
 
+namespace {
+
 struct Sha256State {
   GChecksum* checksum = nullptr;
+  ~Sha256State() {
+    if (checksum) g_checksum_free(checksum);
+  }
 };
-
-void Sha256StateDeleter::operator()(Sha256State* state) const {
-  if (state && state->checksum) g_checksum_free(state->checksum);
-  delete state;
-}
+using Sha256 = std::unique_ptr<Sha256State>;
 
 Sha256 sha256_begin() { return Sha256(new Sha256State{g_checksum_new(G_CHECKSUM_SHA256)}); }
 
@@ -38,6 +39,8 @@ std::string sha256_finish(Sha256& digest) {
   digest.reset();
   return hex;
 }
+
+}  // namespace
 
 struct Sha256ThreadState {
   Sha256 digest = sha256_begin();

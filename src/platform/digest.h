@@ -8,18 +8,9 @@ namespace platform {
 // The SHA-256 of `data` as 64 lower-case hexadecimal digits; empty if the digest fails.
 std::string sha256_hex(std::string_view data);
 
-// The same over data that comes in pieces: begin, add each piece in order, then finish.
-struct Sha256State;
-struct Sha256StateDeleter {
-  void operator()(Sha256State* state) const;
-};
-using Sha256 = std::unique_ptr<Sha256State, Sha256StateDeleter>;
-Sha256 sha256_begin();
-void sha256_add(Sha256& digest, std::string_view piece);
-std::string sha256_finish(Sha256& digest);  // empty if the digest failed
-
-// The same on a thread of its own, for data that comes in pieces faster than one thread can
-// both receive and digest it: each piece is copied and digested beside the caller.
+// The same over data that comes in pieces (begin, add each piece in order, finish), taken
+// on a thread of its own, for pieces that come faster than one thread can both receive and
+// digest them: each piece is copied and digested beside the caller.
 struct Sha256ThreadState;
 struct Sha256ThreadStateDeleter {
   void operator()(Sha256ThreadState* state) const;

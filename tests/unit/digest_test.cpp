@@ -6,8 +6,7 @@
 
 namespace {
 
-// Known answers (FIPS 180-2 examples), whole and fed in pieces of several sizes, on the
-// caller's thread and on the digest's own.
+// Known answers (FIPS 180-2 examples), whole and fed in pieces of several sizes.
 TEST(Sha256, GivesTheKnownDigestsWholeAndInPieces) {
   struct Case {
     std::string data;
@@ -27,14 +26,11 @@ TEST(Sha256, GivesTheKnownDigestsWholeAndInPieces) {
     for (size_t piece : {size_t{1}, size_t{7}, size_t{65536}}) {
       if (piece == 1 && c.data.size() > 1000) continue;
       SCOPED_TRACE("pieces of " + std::to_string(piece));
-      platform::Sha256 here = platform::sha256_begin();
       platform::Sha256Thread beside = platform::sha256_thread_begin();
       for (size_t at = 0; at < c.data.size(); at += piece) {
         std::string_view part = std::string_view(c.data).substr(at, piece);
-        platform::sha256_add(here, part);
         platform::sha256_thread_add(beside, part);
       }
-      EXPECT_EQ(platform::sha256_finish(here), c.hex);
       EXPECT_EQ(platform::sha256_thread_finish(beside), c.hex);
     }
   }
