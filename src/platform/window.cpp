@@ -155,6 +155,9 @@ void create_start_windows(App& app) {
   app.web_context = make_web_context(app);
   for (const WindowConfig& cfg : app.context.windows)
     if (cfg.create_at_start) create_window(app, cfg);
+  // The map requests go out now, so the window manager maps the windows while setup runs
+  // rather than after it.
+  gdk_display_flush(gdk_display_get_default());
 }
 
 Window* window_by_label(App& app, std::string_view label) {
