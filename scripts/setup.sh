@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev brotli
+  nlohmann-json3-dev libsoup-3.0-dev libbrotli-dev brotli
   libdbusmenu-glib-dev
   fonts-droid-fallback fonts-noto-color-emoji
 )
@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(
     clang-format libgtest-dev nodejs npm
     xvfb xauth xdotool x11-utils openbox dbus dbus-x11
-    haskell-status-notifier-item-utils trayer imagemagick chromium openssl curl
+    haskell-status-notifier-item-utils trayer imagemagick chromium openssl
     iproute2 util-linux x11-xserver-utils xcompmgr
     clang libclang-rt-14-dev e2fsprogs
   )

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "context/context.h"
-#include "host/commands.h"
+#include "host/dispatch.h"
 #include "host/window_control.h"
 #include "platform/app.h"
 

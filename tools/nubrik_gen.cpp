@@ -5,7 +5,9 @@
 //     turns the application configuration and the page's permission set into code.
 #include <brotli/encode.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -108,6 +110,21 @@ int gen_assets(int argc, char** argv) {
   return 0;
 }
 
+// Names that go into scripts and addresses unquoted must be plain.
+std::string checked_name(const nlohmann::json& j, const char* key, const char* extra) {
+  std::string name = j.at(key).get<std::string>();
+  bool ok = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (char c : name)
+    ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr(extra, c));
+  if (!ok) throw std::runtime_error(std::string("config/app.json: bad ") + key + " '" + name + "'");
+  return name;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
 int gen_context(char** argv) {
   std::string out_path = argv[2], config_dir = argv[3], script_dir = argv[4], version = argv[5];
   auto app = nlohmann::json::parse(read_file(config_dir + "/app.json"));
@@ -143,9 +160,24 @@ int gen_context(char** argv) {
         s << "    w." << flag << " = " << (w.at(flag).get<bool>() ? "true" : "false") << ";\n";
     s << "    c.windows.push_back(w);\n  }\n";
   }
-  for (auto& name : app.at("bridge_scripts"))
-    s << "  c.init_scripts.push_back("
-      << literal(read_file(script_dir + "/" + name.get<std::string>())) << ");\n";
+  const auto& bridge = app.at("page_bridge");
+  const std::string scheme = checked_name(bridge, "scheme", "+-.");
+  const std::string host = checked_name(bridge, "host", "-.");
+  const std::string handler = checked_name(bridge, "handler", "_$");
+  const std::string global = checked_name(bridge, "global", "_$");
+  const std::string event_global = checked_name(bridge, "event_global", "_$");
+  s << "  c.bridge = {" << literal(scheme) << ", " << literal(host) << ", " << literal(handler)
+    << ", " << literal(event_global) << "};\n";
+  const auto& tests = app.at("test_variables");
+  s << "  c.test_variables = {" << literal(checked_name(tests, "init_script", "_")) << ", "
+    << literal(checked_name(tests, "hardware_acceleration", "_")) << "};\n";
+  for (auto& name : app.at("bridge_scripts")) {
+    std::string script = read_file(script_dir + "/" + name.get<std::string>());
+    replace_all(script, "@BRIDGE_GLOBAL@", global);
+    replace_all(script, "@BRIDGE_EVENTS@", event_global);
+    replace_all(script, "@BRIDGE_HANDLER@", handler);
+    s << "  c.init_scripts.push_back(" << literal(script) << ");\n";
+  }
   for (auto& label : perms.at("windows"))
     for (auto& cmd : perms.at("granted"))
       s << "  c.permissions.push_back({" << literal(cmd.get<std::string>()) << ", "

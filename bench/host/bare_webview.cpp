@@ -3,7 +3,8 @@
 // timing once the page has loaded ("@@timing {...}"), then idles until it is ended.
 // With a file as its argument it serves that document instead (the application's assembled
 // page, to tell the page's own cost from the host's).
-// NUBRIK_HW_ACCEL=1 selects the ALWAYS acceleration policy, as in the test build (default NEVER).
+// NUBRIK_HW_ACCEL=1 selects the ALWAYS acceleration policy, as in the test build (default NEVER),
+// and with it painting on the CPU as the application does (src/platform/cpu_painting.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
                                                    accel && std::string_view(accel) == "1"
                                                        ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                                        : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (accel && std::string_view(accel) == "1") {
+    webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  }
   auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
   g_object_unref(settings);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

@@ -31,12 +31,13 @@ const MODES = COMPOSITOR ? [
 ];
 const NAME_WIDTH = 40;
 
-// PSS, and USS (private pages only, which other programs' use of the same libraries leaves
-// alone), in kB.
+// PSS, USS (the pages only this process maps) and private dirty pages (what the process
+// itself wrote: heap, buffers, JIT code; the one figure that other programs mapping the same
+// libraries cannot change), in kB.
 function rollup(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? NaN);
-  return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
+  return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty'), dirty: field('Private_Dirty') };
 }
 
 function procs() {
@@ -60,10 +61,10 @@ function measure(pid) {
   const all = procs();
   const ours = [{ pid, role: 'host' }, ...all.filter((p) => p.ppid === pid).map((p) =>
     ({ pid: p.pid, role: p.name.replace(/^WebKit/, '').replace(/Process$/, '').toLowerCase() }))];
-  const out = { pss: {}, uss: {} };
+  const out = { pss: {}, uss: {}, dirty: {} };
   for (const { pid: p, role } of ours) {
     const r = rollup(p);
-    for (const kind of ['pss', 'uss']) {
+    for (const kind of ['pss', 'uss', 'dirty']) {
       out[kind][role] = (out[kind][role] || 0) + r[kind];
       out[kind].total = (out[kind].total || 0) + r[kind];
     }
@@ -192,13 +193,15 @@ for (const mode of MODES) {
     uss: memory(app.map((a) => a.memory), 'uss'),
     bare_pss: memory(bare, 'pss'),
     bare_uss: memory(bare, 'uss'),
+    dirty: memory(app.map((a) => a.memory), 'dirty'),
+    bare_dirty: memory(bare, 'dirty'),
     canvas: medians(app.map((a) => a.canvas)),
     other_webkit_processes: Math.max(...app.map((a) => a.memory.others), ...bare.map((b) => b.others)),
   });
 }
 
-for (const kind of ['pss', 'uss']) {
-  console.log(`${kind.toUpperCase()} after start, MB (median of ${RUNS} runs, ${SETTLE_MS / 1000} s after load)`);
+for (const kind of ['pss', 'uss', 'dirty']) {
+  console.log(`${kind === 'dirty' ? 'Private dirty' : kind.toUpperCase()} after start, MB (median of ${RUNS} runs, ${SETTLE_MS / 1000} s after load)`);
   console.log(['', ...ROLES].map((k, i) => (i ? k.padStart(8) : k.padEnd(NAME_WIDTH))).join(''));
   for (const r of results)
     for (const [who, values] of [['nubrik', r[kind]], ['bare', r[`bare_${kind}`]]])

@@ -5,7 +5,9 @@
 #   bench/host/run.sh [startup] [panic] [memory]    (all three when none is named)
 # Knobs: RUNS (start-ups per program, 10), TOGGLES (hide/show cycles, 200), GAP_MS (pause
 # after each state, 50), MEMORY_RUNS (starts per acceleration mode, 3), COMPOSITOR=1 (run with
-# xcompmgr, as on a usual desktop: the window then takes an RGBA visual and, by default, ALWAYS).
+# xcompmgr, as on a usual desktop: the window then takes an RGBA visual and, by default, ALWAYS),
+# BASELINE=FILE (an earlier build of nubrik-test, run beside this one as "before", for
+# before/after figures under the same load).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 benches=("$@")
@@ -20,6 +22,7 @@ if [ -z "${NUBRIK_BENCH_SESSION:-}" ]; then
   # Copies, so that a rebuild of the tree meanwhile does not pull them from under a run.
   cp build/nubrik-test build/bench-host/nubrik-test
   cp build/web/index.html build/bench-host/index.html
+  if [ -n "${BASELINE:-}" ]; then cp "$BASELINE" build/bench-host/nubrik-before; else rm -f build/bench-host/nubrik-before; fi
   # The session's bus daemon is chatty about the accessibility bus; keep real errors.
   NUBRIK_BENCH_SESSION=1 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "${benches[@]}" \
     2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
@@ -50,7 +53,9 @@ for bench in "${benches[@]}"; do
     startup)
       # bare+page: our page in the bare window, which tells the page's own cost from the host's.
       echo "== start-up: process start to window mapped and to the page's first script (ms)"
-      "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test \
+      before=()
+      [ -x build/bench-host/nubrik-before ] && before=(before=build/bench-host/nubrik-before)
+      "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test "${before[@]}" \
         bare+page=build/bench-host/bare_webview,build/bench-host/index.html \
         bare=build/bench-host/bare_webview ;;
     panic)
@@ -62,7 +67,11 @@ for bench in "${benches[@]}"; do
       else
         echo "== memory and canvas, hardware acceleration off and on"
       fi
-      node bench/host/memory.mjs "${MEMORY_RUNS:-3}" build/bench-host/nubrik-test build/bench-host/bare_webview ;;
+      node bench/host/memory.mjs "${MEMORY_RUNS:-3}" build/bench-host/nubrik-test build/bench-host/bare_webview
+      if [ -x build/bench-host/nubrik-before ]; then
+        echo "-- the same for the baseline (before)"
+        node bench/host/memory.mjs "${MEMORY_RUNS:-3}" build/bench-host/nubrik-before build/bench-host/bare_webview
+      fi ;;
     *) echo "unknown benchmark: $bench (startup, panic, memory)" >&2; exit 2 ;;
   esac
   echo "-- load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,7 @@
 #   bench/update/run.sh            RUNS=7 SIZE=50000000 by default
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+command -v curl >/dev/null || { echo "bench/update needs curl (apt-get install curl) to compare with" >&2; exit 2; }
 build=${BUILD:-build}
 runs=${RUNS:-7}
 size=${SIZE:-50000000}

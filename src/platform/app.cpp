@@ -28,17 +28,6 @@ AppPtr create_headless_app(Context context) {
   return app;
 }
 
-void on_main_thread(std::function<void()> fn) {
-  auto* boxed = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 namespace {
 
 gboolean first_ready(gpointer data) {
@@ -61,6 +50,7 @@ RunResult build_and_run(Builder builder, Context context) {
   app->context = std::move(context);
   app->builder = std::move(builder);
   app->headless = false;
+  mark_main_thread();
   // Global keys are X11 grabs, so under Wayland the window runs through XWayland.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return {101, "cannot open the display"};

@@ -47,12 +47,28 @@ struct Permission {
   std::string window;   // the window label it is granted to
 };
 
+// How the page and the host find each other; every name is the application's own.
+struct PageBridge {
+  std::string scheme;  // the page's address: SCHEME://HOST/PATH
+  std::string host;
+  std::string handler;       // the script message handler the bridge posts to
+  std::string event_global;  // the page global through which the host delivers events
+};
+
+// Environment variables that only the test build reads.
+struct TestVariables {
+  std::string init_script;            // a script injected after the bridge scripts
+  std::string hardware_acceleration;  // "1" forces the accelerated compositor, else off
+};
+
 struct Context {
   std::string product_name;
   std::string version;
   std::string identifier;
   std::vector<WindowConfig> windows;
   std::optional<Icon> default_icon;
+  PageBridge bridge;
+  TestVariables test_variables;
   std::vector<std::string> init_scripts;  // injected at document start, in order
   std::vector<Permission> permissions;    // framework commands the page may call
   std::span<const EmbeddedAsset> assets;

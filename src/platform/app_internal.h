@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/main_thread.h"
 
 namespace platform {
 
@@ -17,6 +18,7 @@ struct Window {
   std::string label;
   GtkWidget* gtk = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitUserContentManager* ucm = nullptr;  // the view's; held by the view
   bool keep_above = false;
 };
 
@@ -40,13 +42,34 @@ struct App {
   bool quitting = false;
 };
 
-// Creates the configured windows (window.cpp) once the event loop runs.
-void create_start_windows(App& app);
-// Handles a message that the page's bridge posted (window.cpp).
-void handle_page_message(Window& window, const std::string& text, const Responder& responder);
-// Runs `fn` on the main loop's thread, at once when already there.
-void on_main_thread(std::function<void()> fn);
 // Web view settings for the shipped and the test build.
 bool test_build();
+
+// Windows (window.cpp): the configured ones, created once the event loop runs.
+void create_start_windows(App& app);
+
+// The page's address scheme (asset_scheme.cpp): "SCHEME://HOST", whether an address
+// belongs to it, and the web context that serves the embedded assets under it.
+std::string app_origin(const App& app);
+bool is_app_uri(const App& app, const char* uri);
+WebKitWebContext* make_web_context(App& app);
+
+// The bridge (bridge.cpp): registers the page's message handler for `window`, and
+// handles one message that the page posted.
+void connect_bridge(Window& window, WebKitUserContentManager* ucm);
+void handle_page_message(Window& window, const std::string& text, const Responder& responder);
+
+// The permission set (permissions.cpp).
+bool granted(const App& app, const std::string& command, const std::string& label);
+
+// Framework commands (framework_commands.cpp), once granted.
+Outcome framework_command(Window& window, const Invoke& call);
+
+// Events (events.cpp): the listener table and delivery to the pages.
+void add_listener(App& app, const Listener& listener);
+void remove_listener(App& app, const Listener& listener);
+void drop_listeners(App& app, const std::string& label);
+void dispatch_event(App& app, const std::string& event, const nlohmann::json& payload,
+                    const std::string* only_window);
 
 }  // namespace platform

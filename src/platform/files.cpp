@@ -7,15 +7,12 @@
 
 #include <cerrno>
 #include <string>
-#include <system_error>
+
+#include "platform/system_text.h"
 
 namespace platform {
 
 namespace {
-
-std::string system_text(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
 
 // A write goes through "<name>.tmp-XXXXXX", locked by its writer until the rename.
 constexpr std::string_view TEMP_INFIX = ".tmp-";

@@ -1,106 +1,178 @@
+// The HTTPS client on libsoup 3, which the web view's library loads into the process
+// anyway, with TLS from GLib's networking module.
 #include "platform/http.h"
 
-#include <curl/curl.h>
-#include <strings.h>
+#include <gio/gio.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
+#include <vector>
 
 namespace platform {
 
+// Each client has a main context of its own: its requests run there, on the calling
+// thread, whatever the application's event loop is doing.
 struct HttpHandle {
-  CURL* curl = nullptr;
+  GMainContext* context = nullptr;
+  SoupSession* session = nullptr;
 };
-
-void HttpHandleDeleter::operator()(HttpHandle* handle) const {
-  if (!handle) return;
-  curl_easy_cleanup(handle->curl);
-  delete handle;
-}
 
 namespace {
 
-CURLcode global_init() {
-  static std::once_flag once;
-  static CURLcode code = CURLE_OK;
-  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return code;
-}
+constexpr int kMaxRedirects = 10;
+constexpr const char* kMalformed = "URL using bad/illegal format or missing URL";
+constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 
-// One request's view of the responses: curl reports the heads of every redirect and
-// informational response as well, and only the last head counts.
-struct Transfer {
-  CURL* curl = nullptr;
-  bool block_has_location = false;
-  bool final_head = false;  // the head of the final response has ended
-  bool body_skipped = false;
-  long status = 0;
-  std::string body;
-  std::string callback_error;
+// The client's context as the calling thread's default while it is used.
+struct OnContext {
+  GMainContext* context;
+  explicit OnContext(GMainContext* c) : context(c) { g_main_context_push_thread_default(c); }
+  ~OnContext() { g_main_context_pop_thread_default(context); }
+  OnContext(const OnContext&) = delete;
+  OnContext& operator=(const OnContext&) = delete;
 };
 
-bool blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-std::string_view trim_line_end(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  size_t n = size * count;
-  if (t.final_head) return n;  // trailers
-  std::string_view line = trim_line_end({data, n});
-  if (line.starts_with("HTTP/")) {
-    t.block_has_location = false;
-    return n;
+// One asynchronous step, waited for on the client's context.
+struct Step {
+  GAsyncResult* result = nullptr;
+  ~Step() {
+    if (result) g_object_unref(result);
   }
-  if (!line.empty()) {
-    constexpr std::string_view kLocation = "location:";
-    if (line.size() > kLocation.size() &&
-        strncasecmp(line.data(), kLocation.data(), kLocation.size()) == 0 &&
-        !blank(line.substr(kLocation.size()))) {
-      t.block_has_location = true;
+};
+
+void step_done(GObject*, GAsyncResult* result, gpointer data) {
+  static_cast<Step*>(data)->result = G_ASYNC_RESULT(g_object_ref(result));
+}
+
+void wait(GMainContext* context, const Step& step) {
+  while (!step.result) g_main_context_iteration(context, TRUE);
+}
+
+// One total deadline per request: connecting, every redirect, the head and the body.
+struct Deadline {
+  GCancellable* cancel = g_cancellable_new();
+  GSource* source = nullptr;
+  gint64 start = g_get_monotonic_time();
+  bool expired = false;
+
+  Deadline(GMainContext* context, std::chrono::milliseconds timeout) {
+    if (timeout.count() <= 0) return;
+    source = g_timeout_source_new(static_cast<guint>(timeout.count()));
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          auto* d = static_cast<Deadline*>(data);
+          d->expired = true;
+          g_cancellable_cancel(d->cancel);
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(source, context);
+  }
+  ~Deadline() {
+    if (source) {
+      g_source_destroy(source);
+      g_source_unref(source);
     }
-    return n;
+    g_object_unref(cancel);
   }
-  // End of one head.
-  long code = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
-  if (code < 200) return n;                                         // informational
-  if (code >= 300 && code < 400 && t.block_has_location) return n;  // curl follows it
-  t.final_head = true;
-  t.status = code;
-  if (code > 299) {
-    t.body_skipped = true;
-    return 0;  // ends the transfer: the body of a failure is not wanted
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+
+  std::string text(size_t received, goffset length) const {
+    std::string got = std::to_string(received);
+    if (length >= 0) got += " out of " + std::to_string(length);
+    return "Operation timed out after " + std::to_string((g_get_monotonic_time() - start) / 1000) +
+           " milliseconds with " + got + " bytes received";
   }
-  curl_off_t length = -1;
-  if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-      length > 0) {
-    try {
-      t.body.reserve(static_cast<size_t>(length));  // one allocation for large bodies
-    } catch (const std::exception&) {
-      // growing as the body comes still works, or fails there with a text
-    }
+};
+
+struct Certificate {
+  GTlsCertificate* peer = nullptr;
+  GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+  ~Certificate() {
+    if (peer) g_object_unref(peer);
   }
-  return n;
+};
+
+gboolean on_accept_certificate(SoupMessage*, GTlsCertificate* peer, GTlsCertificateFlags errors,
+                               gpointer data) {
+  auto* c = static_cast<Certificate*>(data);
+  if (!c->peer) c->peer = G_TLS_CERTIFICATE(g_object_ref(peer));
+  c->errors = errors;
+  return FALSE;  // refused; the system's (or the given) trust decides alone
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  size_t n = size * count;
-  if (!t.final_head) return n;
-  try {
-    t.body.append(data, n);
-  } catch (const std::exception&) {
-    t.callback_error = "out of memory while reading the response body";
-    return 0;
+bool self_signed(GTlsCertificate* cert) {
+  if (!cert) return false;
+  char* subject = g_tls_certificate_get_subject_name(cert);
+  char* issuer = g_tls_certificate_get_issuer_name(cert);
+  bool same = subject && issuer && g_strcmp0(subject, issuer) == 0;
+  g_free(subject);
+  g_free(issuer);
+  return same;
+}
+
+std::string certificate_problem(const Certificate& c, const char* host) {
+  const std::string prefix = "SSL certificate problem: ";
+  if (c.errors & G_TLS_CERTIFICATE_UNKNOWN_CA) {
+    return prefix + (self_signed(c.peer) ? "self-signed certificate"
+                                         : "unable to get local issuer certificate");
   }
-  return n;
+  if (c.errors & G_TLS_CERTIFICATE_EXPIRED) return prefix + "certificate has expired";
+  if (c.errors & G_TLS_CERTIFICATE_NOT_ACTIVATED) return prefix + "certificate is not yet valid";
+  if (c.errors & G_TLS_CERTIFICATE_REVOKED) return prefix + "certificate revoked";
+  if (c.errors & G_TLS_CERTIFICATE_INSECURE) return prefix + "insecure certificate algorithm";
+  if (c.errors & G_TLS_CERTIFICATE_BAD_IDENTITY) {
+    return std::string("SSL: no alternative certificate subject name matches target host name '") +
+           (host ? host : "") + "'";
+  }
+  return prefix + "the certificate could not be verified";
+}
+
+// The certificate of the connection checked again against this client's own trust: the
+// TLS module resumes sessions process-wide, across clients with another trust, and a
+// resumed session is not verified again.
+GTlsCertificateFlags verify_peer(SoupSession* session, SoupMessage* msg, GUri* uri,
+                                 Certificate& certificate) {
+  GTlsCertificate* peer = soup_message_get_tls_peer_certificate(msg);
+  if (!peer) return G_TLS_CERTIFICATE_GENERIC_ERROR;
+  if (!certificate.peer) certificate.peer = G_TLS_CERTIFICATE(g_object_ref(peer));
+  GTlsDatabase* trust = soup_session_get_tls_database(session);
+  if (!trust) return G_TLS_CERTIFICATE_UNKNOWN_CA;
+  int port = g_uri_get_port(uri);
+  GSocketConnectable* identity =
+      g_network_address_new(g_uri_get_host(uri), static_cast<guint16>(port > 0 ? port : 443));
+  GTlsCertificateFlags errors =
+      g_tls_database_verify_chain(trust, peer, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
+                                  nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, nullptr);
+  g_object_unref(identity);
+  return errors;
+}
+
+bool blank(const char* text) {
+  for (; *text; ++text)
+    if (*text != ' ' && *text != '\t') return false;
+  return true;
+}
+
+// Why an address cannot be asked, if it cannot: only HTTPS, for redirects too.
+std::optional<std::string> refused(GUri* uri) {
+  const char* host = g_uri_get_host(uri);
+  if (!host || !*host) return std::string(kMalformed);
+  const char* scheme = g_uri_get_scheme(uri);
+  if (g_ascii_strcasecmp(scheme, "https") != 0)
+    return std::string("Protocol \"") + scheme + "\" not supported";
+  return std::nullopt;
+}
+
+void close_stream(GMainContext* context, GInputStream* stream, GCancellable* cancel) {
+  Step closed;
+  g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, cancel, step_done, &closed);
+  wait(context, closed);
+  g_input_stream_close_finish(stream, closed.result, nullptr);
+  g_object_unref(stream);
 }
 
 std::string percent_decoded(std::string_view text) {
@@ -128,11 +200,6 @@ void replace_all(std::string& text, const std::string& secret) {
     text.replace(at, secret.size(), "***");
   }
 }
-
-struct HeaderList {
-  curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-};
 
 }  // namespace
 
@@ -162,97 +229,200 @@ std::string redact_url_credentials(std::string text, const std::string& url) {
   return text;
 }
 
+void HttpHandleDeleter::operator()(HttpHandle* handle) const {
+  if (!handle) return;
+  {
+    OnContext on(handle->context);
+    soup_session_abort(handle->session);
+    g_object_unref(handle->session);
+    while (g_main_context_iteration(handle->context, FALSE)) {
+    }
+  }
+  g_main_context_unref(handle->context);
+  delete handle;
+}
+
 std::variant<HttpClient, std::string> build_http_client(HttpClientBuilder builder) {
-  if (CURLcode code = global_init(); code != CURLE_OK) return std::string(curl_easy_strerror(code));
-  CURL* curl = curl_easy_init();
-  if (!curl) return std::string("the HTTP client could not be created");
+  // Trust: the given file, else the file that SSL_CERT_FILE names, else the system's store.
+  std::optional<std::filesystem::path> trust_file = builder.ca_file;
+  if (const char* env = std::getenv("SSL_CERT_FILE"); !trust_file && env && *env) trust_file = env;
+  std::string ca_file;
+  if (trust_file) {
+    std::error_code ec;  // the TLS module takes only absolute paths
+    std::filesystem::path absolute = std::filesystem::absolute(*trust_file, ec);
+    ca_file = (ec ? *trust_file : absolute).string();
+  }
+  auto handle = std::unique_ptr<HttpHandle, HttpHandleDeleter>(new HttpHandle);
+  handle->context = g_main_context_new();
+  OnContext on(handle->context);
+  handle->session = soup_session_new();
+  // The body as the server sent it, with no Accept-Encoding asked for.
+  soup_session_remove_feature_by_type(handle->session, SOUP_TYPE_CONTENT_DECODER);
+  soup_session_set_timeout(handle->session, 0);  // the request's own deadline bounds it
+  if (!builder.user_agent.empty())
+    soup_session_set_user_agent(handle->session, builder.user_agent.c_str());
+  if (!ca_file.empty()) {
+    GError* error = nullptr;
+    GTlsDatabase* trust = g_tls_file_database_new(ca_file.c_str(), &error);
+    if (!trust) {
+      std::string text = "error setting certificate file: " + ca_file +
+                         (error ? std::string(": ") + error->message : "");
+      g_clear_error(&error);
+      return text;
+    }
+    soup_session_set_tls_database(handle->session, trust);
+    g_object_unref(trust);
+  }
   HttpClient client;
   client.settings = std::move(builder);
-  client.handle.reset(new HttpHandle{curl});
+  client.handle = std::move(handle);
   return client;
 }
 
 std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::string& url,
-                                                 const std::vector<HttpHeader>& headers) {
-  // The library takes the address as a C string, where a NUL would cut it short and ask
-  // for another address; refused as the library refuses every other control character.
-  if (url.find('\0') != std::string::npos) {
-    return std::string(curl_easy_strerror(CURLE_URL_MALFORMAT));
-  }
-  CURL* curl = client.handle->curl;
-  curl_easy_reset(curl);  // keeps the connection cache
-  const HttpClientBuilder& s = client.settings;
-
-  HeaderList list;
-  for (const auto& h : headers) {
-    curl_slist* grown = curl_slist_append(list.list, (h.name + ": " + h.value).c_str());
-    if (!grown) return std::string("out of memory");
-    list.list = grown;
-  }
-  // Trust: the given file, else the file that OpenSSL's SSL_CERT_FILE names, else the
-  // system's store.
-  std::string ca_file;
-  if (s.ca_file) {
-    ca_file = s.ca_file->string();
-  } else if (const char* env = std::getenv("SSL_CERT_FILE"); env && *env) {
-    ca_file = env;
-  }
-
-  Transfer t;
-  t.curl = curl;
-  char error[CURL_ERROR_SIZE] = {};
-  CURLcode set = CURLE_OK;
-  auto opt = [&](CURLoption option, auto value) {
-    if (set == CURLE_OK) set = curl_easy_setopt(curl, option, value);
-  };
-  opt(CURLOPT_ERRORBUFFER, error);
-  opt(CURLOPT_URL, url.c_str());
-  opt(CURLOPT_HTTPGET, 1L);
-  opt(CURLOPT_PROTOCOLS_STR, "https");
-  opt(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  opt(CURLOPT_FOLLOWLOCATION, 1L);
-  opt(CURLOPT_MAXREDIRS, 10L);
-  opt(CURLOPT_NOSIGNAL, 1L);  // worker threads; the resolver is threaded
-  opt(CURLOPT_TIMEOUT_MS, static_cast<long>(s.timeout.count()));
-  if (!s.user_agent.empty()) opt(CURLOPT_USERAGENT, s.user_agent.c_str());
-  opt(CURLOPT_HTTPHEADER, list.list);
-  opt(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  opt(CURLOPT_HEADERFUNCTION, on_header);
-  opt(CURLOPT_HEADERDATA, &t);
-  opt(CURLOPT_WRITEFUNCTION, on_body);
-  opt(CURLOPT_WRITEDATA, &t);
-  if (!ca_file.empty()) {
-    opt(CURLOPT_CAINFO, ca_file.c_str());
-    opt(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  }
-  if (set != CURLE_OK) return redact_url_credentials(curl_easy_strerror(set), url);
-
-  CURLcode code = curl_easy_perform(curl);
+                                                 const std::vector<HttpHeader>& headers,
+                                                 const HttpBodyWatcher& watch_body) {
+  std::vector<std::string> addresses = {url};  // every address asked, for the redaction
   auto error_text = [&](std::string text) {
-    text = redact_url_credentials(std::move(text), url);
-    for (CURLINFO info : {CURLINFO_EFFECTIVE_URL, CURLINFO_REDIRECT_URL}) {
-      const char* other = nullptr;
-      if (curl_easy_getinfo(curl, info, &other) == CURLE_OK && other) {
-        text = redact_url_credentials(std::move(text), other);
-      }
-    }
+    for (const std::string& address : addresses)
+      text = redact_url_credentials(std::move(text), address);
     return text;
   };
-  auto curl_text = [&] { return error_text(error[0] ? error : curl_easy_strerror(code)); };
-
-  if (!t.final_head) {
-    if (code == CURLE_OK) return std::string("no response");
-    return curl_text();
+  // The library takes the address as a C string, where a NUL would cut it short and ask
+  // for another address.
+  if (url.find('\0') != std::string::npos) return std::string(kMalformed);
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(url.c_str(), kUriFlags, &error);
+  if (!uri) {
+    g_clear_error(&error);
+    return std::string(kMalformed);
   }
-  HttpResponse response;
-  response.status = t.status;
-  if (t.body_skipped) return response;
-  if (code != CURLE_OK) {
-    response.body_error = t.callback_error.empty() ? curl_text() : t.callback_error;
+  HttpHandle& h = *client.handle;
+  OnContext on(h.context);
+  Deadline deadline(h.context, client.settings.timeout);
+
+  for (int redirects = 0;;) {
+    if (auto problem = refused(uri)) {
+      g_uri_unref(uri);
+      return error_text(*problem);
+    }
+    SoupMessage* msg = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
+    if (!msg) {
+      g_uri_unref(uri);
+      return std::string(kMalformed);
+    }
+    soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);  // followed here, up to 10
+    SoupMessageHeaders* request_headers = soup_message_get_request_headers(msg);
+    for (const auto& header : headers)
+      soup_message_headers_replace(request_headers, header.name.c_str(), header.value.c_str());
+    Certificate certificate;
+    g_signal_connect(msg, "accept-certificate", G_CALLBACK(on_accept_certificate), &certificate);
+
+    Step sent;
+    soup_session_send_async(h.session, msg, G_PRIORITY_DEFAULT, deadline.cancel, step_done, &sent);
+    wait(h.context, sent);
+    GInputStream* body = soup_session_send_finish(h.session, sent.result, &error);
+    g_signal_handlers_disconnect_by_data(msg, &certificate);
+    if (!body) {
+      std::string text = deadline.expired ? deadline.text(0, -1)
+                         : certificate.errors
+                             ? certificate_problem(certificate, g_uri_get_host(uri))
+                         : error ? error->message
+                                 : "no response";
+      g_clear_error(&error);
+      g_object_unref(msg);
+      g_uri_unref(uri);
+      return error_text(text);
+    }
+    certificate.errors = verify_peer(h.session, msg, uri, certificate);
+    if (certificate.errors) {
+      std::string text = certificate_problem(certificate, g_uri_get_host(uri));
+      close_stream(h.context, body, deadline.cancel);
+      g_object_unref(msg);
+      g_uri_unref(uri);
+      return error_text(text);
+    }
+    const guint status = soup_message_get_status(msg);
+    SoupMessageHeaders* response_headers = soup_message_get_response_headers(msg);
+    const char* location = soup_message_headers_get_one(response_headers, "Location");
+    if (status >= 300 && status < 400 && location && !blank(location)) {
+      GUri* next = redirects < kMaxRedirects
+                       ? g_uri_parse_relative(uri, location, kUriFlags, nullptr)
+                       : nullptr;
+      addresses.push_back(location);
+      close_stream(h.context, body, deadline.cancel);
+      g_object_unref(msg);
+      g_uri_unref(uri);
+      if (redirects == kMaxRedirects) {
+        return error_text("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+      }
+      if (!next) return error_text(kMalformed);
+      char* next_text = g_uri_to_string(next);
+      addresses.emplace_back(next_text);
+      g_free(next_text);
+      uri = next;
+      ++redirects;
+      continue;
+    }
+    g_uri_unref(uri);
+
+    HttpResponse response;
+    response.status = status;
+    if (status < 200 || status > 299) {  // the body of a failure is not wanted
+      close_stream(h.context, body, deadline.cancel);
+      g_object_unref(msg);
+      return response;
+    }
+    const goffset length =
+        soup_message_headers_get_encoding(response_headers) == SOUP_ENCODING_CONTENT_LENGTH
+            ? soup_message_headers_get_content_length(response_headers)
+            : -1;
+    if (length > 0) {
+      try {
+        response.body.reserve(static_cast<size_t>(length));  // one allocation for large bodies
+      } catch (const std::exception&) {
+        // growing as the body comes still works, or fails there with a text
+      }
+    }
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+      Step read;
+      g_input_stream_read_async(body, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT,
+                                deadline.cancel, step_done, &read);
+      wait(h.context, read);
+      gssize n = g_input_stream_read_finish(body, read.result, &error);
+      const size_t received = response.body.size();
+      const bool short_of_length = length >= 0 && static_cast<goffset>(received) < length;
+      if (n < 0 || (n == 0 && short_of_length)) {
+        std::string text = deadline.expired ? deadline.text(received, length)
+                           : short_of_length
+                               ? "transfer closed with " +
+                                     std::to_string(length - static_cast<goffset>(received)) +
+                                     " bytes remaining to read"
+                           : error ? error->message
+                                   : "the response body could not be read";
+        g_clear_error(&error);
+        response.body_error = error_text(text);
+        break;
+      }
+      if (n == 0) break;
+      try {
+        response.body.append(buffer.data(), static_cast<size_t>(n));
+      } catch (const std::exception&) {
+        response.body_error = "out of memory while reading the response body";
+        break;
+      }
+      if (watch_body) watch_body(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    }
+    close_stream(h.context, body, deadline.cancel);
+    g_object_unref(msg);
+    if (response.body_error) response.body.clear();
     return response;
   }
-  response.body = std::move(t.body);
-  return response;
+}
+
+std::string http_status_text(long status) {
+  return std::to_string(status) + " " + std::string(http_reason_phrase(status));
 }
 
 std::string_view http_reason_phrase(long status) {

@@ -4,6 +4,7 @@
 // server certificates checked against the system's trusted certificates.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct HttpClientBuilder {
   std::optional<std::filesystem::path> ca_file;
 };
 
-struct HttpHandle;  // the library's handle
+struct HttpHandle;  // the library's session
 struct HttpHandleDeleter {
   void operator()(HttpHandle* handle) const;
 };
@@ -49,14 +50,21 @@ struct HttpResponse {
   std::optional<std::string> body_error;
 };
 
+// Sees each piece of a successful response's body as it arrives, in order (the whole body
+// is in the response as well), so work on it can go on while the rest comes.
+using HttpBodyWatcher = std::function<void(std::string_view piece)>;
+
 // The response, or the client's error text when no final response head arrived (not
 // sent, refused address or scheme, certificate, time-out, too many redirects). Error
 // texts never contain the credentials of an address.
 std::variant<HttpResponse, std::string> http_get(HttpClient& client, const std::string& url,
-                                                 const std::vector<HttpHeader>& headers);
+                                                 const std::vector<HttpHeader>& headers,
+                                                 const HttpBodyWatcher& watch_body = {});
 
 // "OK", "Not Found", ...; "<unknown status code>" for a code without a standard phrase.
 std::string_view http_reason_phrase(long status);
+// The code and its phrase: "404 Not Found".
+std::string http_status_text(long status);
 
 // `text` with the password of `url` (if it has one), alone or with its user name,
 // replaced by "***".

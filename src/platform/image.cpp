@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/pixbuf.h"
+
 namespace platform {
 
 std::optional<Icon> decode_png(std::span<const unsigned char> png) {
@@ -34,6 +36,17 @@ std::optional<Icon> decode_png(std::span<const unsigned char> png) {
   if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
   g_object_unref(loader);
   return icon;
+}
+
+GdkPixbuf* pixbuf_of(const Icon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
+    return nullptr;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                icon.height, icon.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
 }
 
 }  // namespace platform

@@ -4,17 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "platform/system_text.h"
 
 namespace platform {
-
-namespace {
-
-std::string system_text(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
-}  // namespace
 
 std::optional<std::string> spawn_detached(const std::vector<std::string>& argv) {
   if (argv.empty()) return system_text(EINVAL);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pixbuf.h"
+
 namespace platform {
 
 struct Tray {
@@ -107,7 +109,7 @@ void flush_replies(Tray* tray) {
 // --- the GTK menu -----------------------------------------------------------------
 
 void on_gtk_item_activate(GtkMenuItem* item, gpointer data) {
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "nubrik-id"));
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tray-item-id"));
   if (id) report_menu(static_cast<Tray*>(data), id);
 }
 
@@ -116,7 +118,7 @@ GtkWidget* build_gtk_menu(Tray* tray) {
   g_object_ref_sink(menu);
   for (const TrayMenuItem& entry : tray->config.menu) {
     GtkWidget* item = gtk_menu_item_new_with_label(entry.text.c_str());
-    g_object_set_data_full(G_OBJECT(item), "nubrik-id", g_strdup(entry.id.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(item), "tray-item-id", g_strdup(entry.id.c_str()), g_free);
     gtk_widget_set_sensitive(item, entry.enabled);
     g_signal_connect(item, "activate", G_CALLBACK(on_gtk_item_activate), tray);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -192,14 +194,6 @@ gboolean on_status_release(GtkStatusIcon*, GdkEventButton* event, gpointer data)
   return TRUE;
 }
 
-GdkPixbuf* pixbuf_of(const Icon& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
 void show_status_icon(Tray* tray, bool visible) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   if (!tray->status_icon) {
@@ -210,9 +204,10 @@ void show_status_icon(Tray* tray, bool visible) {
     gtk_status_icon_set_title(tray->status_icon, tray->config.tooltip.c_str());
     gtk_status_icon_set_tooltip_text(tray->status_icon, tray->config.tooltip.c_str());
     if (tray->config.icon) {
-      GdkPixbuf* pixbuf = pixbuf_of(*tray->config.icon);
-      gtk_status_icon_set_from_pixbuf(tray->status_icon, pixbuf);
-      g_object_unref(pixbuf);
+      if (GdkPixbuf* pixbuf = pixbuf_of(*tray->config.icon)) {
+        gtk_status_icon_set_from_pixbuf(tray->status_icon, pixbuf);
+        g_object_unref(pixbuf);
+      }
     }
     g_signal_connect(tray->status_icon, "button-press-event", G_CALLBACK(on_status_press), tray);
     g_signal_connect(tray->status_icon, "button-release-event", G_CALLBACK(on_status_release),
@@ -292,7 +287,7 @@ void item_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
 
 void on_dbusmenu_activated(DbusmenuMenuitem* item, guint, gpointer data) {
   auto* tray = static_cast<Tray*>(data);
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "nubrik-id"));
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tray-item-id"));
   if (!id) return;
   flush_replies(tray);
   report_menu(tray, id);
@@ -315,7 +310,7 @@ void export_dbusmenu(Tray* tray) {
     dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL,
                                    dbusmenu_label(entry.text).c_str());
     dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
-    g_object_set_data_full(G_OBJECT(item), "nubrik-id", g_strdup(entry.id.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(item), "tray-item-id", g_strdup(entry.id.c_str()), g_free);
     g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                      G_CALLBACK(on_dbusmenu_activated), tray);
     dbusmenu_menuitem_child_append(tray->menu_root, item);

@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "updater/commands.h"
 #include "updater/manifest.h"
+#include "updater/update_tasks.h"
 #include "updater/version.h"
 
 namespace updater {
@@ -18,11 +18,16 @@ platform::HttpClientBuilder apply_updater_user_agent(platform::HttpClientBuilder
   return builder;
 }
 
-platform::Outcome check_update_with(const CheckOptions& options) {
+std::variant<platform::HttpClient, std::string> updater_http_client(
+    std::chrono::milliseconds timeout, const std::optional<std::filesystem::path>& ca_file) {
   platform::HttpClientBuilder builder;
-  builder.timeout = options.timeout;
-  builder.ca_file = options.ca_file;
-  auto built = platform::build_http_client(apply_updater_user_agent(std::move(builder)));
+  builder.timeout = timeout;
+  builder.ca_file = ca_file;
+  return platform::build_http_client(apply_updater_user_agent(std::move(builder)));
+}
+
+platform::Outcome check_update_with(const CheckOptions& options) {
+  auto built = updater_http_client(options.timeout, options.ca_file);
   if (auto* error = std::get_if<std::string>(&built)) return platform::failure(*error);
   auto& client = std::get<platform::HttpClient>(built);
 
@@ -36,8 +41,7 @@ platform::Outcome check_update_with(const CheckOptions& options) {
     }
     auto& response = std::get<platform::HttpResponse>(got);
     if (response.status < 200 || response.status > 299) {
-      last_error = "HTTP " + std::to_string(response.status) + " " +
-                   std::string(platform::http_reason_phrase(response.status));
+      last_error = "HTTP " + platform::http_status_text(response.status);
       continue;
     }
     if (response.body_error) {

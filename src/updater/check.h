@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/http.h"
@@ -21,6 +22,11 @@ inline constexpr std::chrono::milliseconds CHECK_TIMEOUT = std::chrono::seconds(
 
 // The user agent of every updater request.
 platform::HttpClientBuilder apply_updater_user_agent(platform::HttpClientBuilder builder);
+
+// The client of every updater request: the library's defaults, the total deadline per
+// request, the user agent, and the system's trust unless `ca_file` is given (tests).
+std::variant<platform::HttpClient, std::string> updater_http_client(
+    std::chrono::milliseconds timeout, const std::optional<std::filesystem::path>& ca_file);
 
 struct CheckOptions {
   std::vector<std::string> endpoints{UPDATE_ENDPOINTS.begin(), UPDATE_ENDPOINTS.end()};

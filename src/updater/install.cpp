@@ -8,9 +8,9 @@
 #include "platform/http.h"
 #include "platform/spawn.h"
 #include "updater/check.h"
-#include "updater/commands.h"
 #include "updater/executable_check.h"
 #include "updater/swap_script.h"
+#include "updater/update_tasks.h"
 
 namespace updater {
 
@@ -75,22 +75,21 @@ bool checksum_matches(std::string_view computed, std::string_view expected) {
 
 Download download_update(const std::string& url, const std::string& sha256,
                          const InstallOptions& options) {
-  platform::HttpClientBuilder builder;
-  builder.timeout = options.timeout;
-  builder.ca_file = options.ca_file;
-  auto built = platform::build_http_client(apply_updater_user_agent(std::move(builder)));
+  auto built = updater_http_client(options.timeout, options.ca_file);
   if (auto* error = std::get_if<std::string>(&built)) return {{}, *error};
-  auto got = platform::http_get(std::get<platform::HttpClient>(built), url, {});
+  // The digest is taken beside the download, so it is ready once the last piece is in.
+  platform::Sha256Thread digest = platform::sha256_thread_begin();
+  auto got = platform::http_get(
+      std::get<platform::HttpClient>(built), url, {},
+      [&](std::string_view piece) { platform::sha256_thread_add(digest, piece); });
   if (auto* error = std::get_if<std::string>(&got)) return {{}, "download failed: " + *error};
   auto& response = std::get<platform::HttpResponse>(got);
   if (response.status < 200 || response.status > 299) {
-    return {{},
-            "download HTTP " + std::to_string(response.status) + " " +
-                std::string(platform::http_reason_phrase(response.status))};
+    return {{}, "download HTTP " + platform::http_status_text(response.status)};
   }
   if (response.body_error) return {{}, "read failed: " + *response.body_error};
   if (response.body.size() < MIN_DOWNLOAD_BYTES) return {{}, "downloaded file is too small"};
-  if (!checksum_matches(platform::sha256_hex(response.body), sha256)) {
+  if (!checksum_matches(platform::sha256_thread_finish(digest), sha256)) {
     return {{}, "checksum mismatch"};
   }
   return {std::move(response.body), std::nullopt};

@@ -96,7 +96,7 @@ export function makeHome(settingsText) {
   };
 }
 
-async function descendants(pid) {
+export async function descendants(pid) {
   const children = (await sh('pgrep', ['-P', String(pid)]).catch(() => '')).split('\n').filter(Boolean).map(Number);
   const all = [...children];
   for (const c of children) all.push(...(await descendants(c)));

@@ -37,9 +37,11 @@ export function updateEndpoints() {
 }
 
 // Loopback up, the hosts file and the test CA in place, then the given program, in the new
-// namespaces.
+// namespaces. The address from the documentation range gives the namespace an IPv4 address
+// that is not 127.0.0.1: GLib's resolver asks for IPv4 and IPv6 apart, with AI_ADDRCONFIG,
+// which finds no IPv4 address at all on a machine that has only the loopback one.
 const SYSTEM_CERTS = '/etc/ssl/certs/ca-certificates.crt';
-const NS_SETUP = `set -e; ip link set lo up; mount --bind "$1" /etc/hosts
+const NS_SETUP = `set -e; ip link set lo up; ip addr add 192.0.2.1/32 dev lo; mount --bind "$1" /etc/hosts
   if [ -f ${SYSTEM_CERTS} ]; then mount --bind "$2" ${SYSTEM_CERTS}; fi; shift 2; exec "$@"`;
 
 const quote = (text) => `'${text.replaceAll("'", "'\\''")}'`;

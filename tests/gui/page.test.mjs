@@ -2,9 +2,9 @@
 // driving the host for real, and screenshots of both themes in both languages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { desktop, stopDesktop, makeHome, sh, until, ROOT, holdKey, checkOpacityRoundTrip, sleep, startPage, withPageApp, screenshotWindow } from './harness.mjs';
+import { desktop, stopDesktop, makeHome, sh, until, ROOT, holdKey, checkOpacityRoundTrip, withApp, sleep, startPage, withPageApp, screenshotWindow, descendants } from './harness.mjs';
 
 const SHOTS = path.join(ROOT, 'build/screenshots');
 
@@ -117,6 +117,30 @@ test('with a compositor the window has an alpha channel, its translucent pixels 
     assert.match(await sh('xwininfo', ['-id', await app.windowId()]), /Depth: 32/);
     await checkOpacityRoundTrip(app, assert, [0, 0, 0]);  // read premultiplied
   });
+});
+
+// The environment of the application's web process, as name -> value.
+async function webProcessEnv(app) {
+  for (const pid of await descendants(app.child.pid)) {
+    try {
+      if (!/WebKitWebProcess/.test(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))) continue;
+      return Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean)
+        .map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  throw new Error('no web process');
+}
+
+test('with a compositor the web process paints on the CPU, unless the user set otherwise', async () => {
+  for (const [given, seen] of [[undefined, '1'], ['0', '0']]) {
+    const env = given === undefined ? {} : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: given };
+    if (given === undefined) delete process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
+    await withApp(undefined, async (app) => {
+      assert.equal((await webProcessEnv(app)).WEBKIT_SKIA_ENABLE_CPU_RENDERING, seen, `given ${given}`);
+    }, { env });
+  }
 });
 
 test('screenshots of the light and dark themes in both languages', async () => {

@@ -114,11 +114,23 @@ test('the fatal starts end with code 101 and their message, before any window', 
   }
 });
 
-test('closing the window ends the application with exit code 0', async () => {
+test('closing the window ends the application with exit code 0, while messages and events still arrive', async () => {
   await withApp(undefined, async (app) => {
+    // The page keeps calling the host and the host keeps sending it events, so the bridge
+    // and the listeners are busy while the window goes.
+    await app.js(`window.__heard = 0;
+      await __NUBRIK__.event.listen('probe', () => window.__heard++);
+      (function pump() {
+        __NUBRIK__.event.emit('probe', null).catch(() => {});
+        __NUBRIK__.invoke('get_settings').catch(() => {});
+        setTimeout(pump, 0);
+      })();
+      return 1`);
+    await until('events to arrive', () => app.js('return window.__heard > 20'));
     await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
     await sh('xdotool', ['key', 'alt+F4']);  // the window manager's close
     assert.deepEqual(await app.exited, { code: 0, signal: null });
+    assert.doesNotMatch(app.stderr, /CRITICAL|WARNING/);
   });
 });
 

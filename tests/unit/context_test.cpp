@@ -86,6 +86,21 @@ TEST(AppContext, CarriesTheConfiguredValues) {
   EXPECT_TRUE(w.transparent && w.visible && w.decorations && w.create_at_start);
   EXPECT_FALSE(w.always_on_top);
   EXPECT_EQ(c.init_scripts.size(), 3u);
+  // The platform's scripts and code know no product name: the context brings them.
+  EXPECT_EQ(c.bridge.scheme, "nubrik");
+  EXPECT_EQ(c.bridge.host, "localhost");
+  EXPECT_EQ(c.bridge.handler, "nubrik");
+  EXPECT_EQ(c.bridge.event_global, "__NUBRIK_IPC__");
+  EXPECT_EQ(c.test_variables.init_script, "NUBRIK_TEST_INIT_SCRIPT");
+  EXPECT_EQ(c.test_variables.hardware_acceleration, "NUBRIK_HW_ACCEL");
+  for (const std::string& script : c.init_scripts) {
+    EXPECT_EQ(script.find("@BRIDGE_"), std::string::npos) << script.substr(0, 80);
+    EXPECT_NE(script.find("'__NUBRIK__'"), std::string::npos) << script.substr(0, 80);
+  }
+  if (c.init_scripts.size() == 3u) {
+    EXPECT_NE(c.init_scripts[0].find("'__NUBRIK_IPC__'"), std::string::npos);
+    EXPECT_NE(c.init_scripts[0].find("HANDLER = 'nubrik'"), std::string::npos);
+  }
   ASSERT_TRUE(c.default_icon.has_value());
   EXPECT_EQ(c.default_icon->rgba.size(),
             size_t(c.default_icon->width) * c.default_icon->height * 4);

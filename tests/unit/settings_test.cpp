@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "host/commands.h"
+#include "host/dispatch.h"
 #include "test_support.h"
 
 using test_support::slurp;

@@ -49,6 +49,8 @@ TEST(HttpClient, AcceptsOnlyServersWithATrustedCertificate) {
       {"test CA, name 127.0.0.1", server().https, true, true, ""},
       {"self-signed", server().untrusted, true, false, "self-signed certificate"},
       {"test CA, certificate for another name", server().wrong_name, true, false, "127.0.0.1"},
+      // After a trusted connection to the same server: a session resumed from it must
+      // not pass under another trust.
       {"test CA, but only the system's store trusted", server().https, false, false,
        "unable to get local issuer certificate"},
   };

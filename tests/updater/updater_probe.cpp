@@ -19,7 +19,7 @@
 
 #include "platform/app.h"
 #include "platform/digest.h"
-#include "updater/commands.h"
+#include "updater/update_tasks.h"
 
 namespace {
 constexpr std::string_view EXIT_AT_ONCE = "\nnubrik probe: exit at once\n";

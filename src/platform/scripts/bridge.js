@@ -1,8 +1,10 @@
 // The page's bridge to the host: commands by name with a promise, events by name.
+// The generator puts the application's names in place of the @...@ placeholders.
 (function () {
   'use strict';
-  if (window.__NUBRIK__) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nubrik;
+  const GLOBAL = '@BRIDGE_GLOBAL@', EVENTS = '@BRIDGE_EVENTS@', HANDLER = '@BRIDGE_HANDLER@';
+  if (window[GLOBAL]) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[HANDLER];
   const handlers = new Map();
   let nextHandler = 1;
 
@@ -39,7 +41,7 @@
   }
 
   // The host delivers events here.
-  Object.defineProperty(window, '__NUBRIK_IPC__', {
+  Object.defineProperty(window, EVENTS, {
     value: Object.freeze({
       dispatch: function (id, event) {
         const h = handlers.get(id);
@@ -48,7 +50,7 @@
     }),
   });
 
-  Object.defineProperty(window, '__NUBRIK__', {
+  Object.defineProperty(window, GLOBAL, {
     value: {
       invoke: invoke,
       event: Object.freeze({

@@ -1,7 +1,7 @@
 // Global-shortcut add-on; the host decides whether the page may use it.
 (function () {
   'use strict';
-  const host = window.__NUBRIK__;
+  const host = window['@BRIDGE_GLOBAL@'];
   if (!host || host.globalShortcut) return;
   host.globalShortcut = Object.freeze({
     register: (shortcut) => host.invoke('global_shortcut.register', { shortcut: String(shortcut) }),

@@ -1,7 +1,7 @@
 // Process add-on (exit, restart); the last bridge script, so it seals the bridge.
 (function () {
   'use strict';
-  const host = window.__NUBRIK__;
+  const host = window['@BRIDGE_GLOBAL@'];
   if (!host) return;
   if (!host.process) {
     host.process = Object.freeze({

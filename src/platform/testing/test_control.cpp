@@ -57,7 +57,9 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition cond, gpointer data) {
   g_free(line);
   if (!msg.is_object() || !msg.contains("js")) return G_SOURCE_CONTINUE;
   long id = msg.value("id", 0L);
-  Window* w = window_by_label(app, "main");
+  // The first window of the configuration.
+  Window* w =
+      app.context.windows.empty() ? nullptr : window_by_label(app, app.context.windows[0].label);
   if (!w) {
     print_reply({{"id", id}, {"ok", false}, {"error", "no main window"}});
     return G_SOURCE_CONTINUE;

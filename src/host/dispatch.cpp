@@ -1,8 +1,8 @@
-#include "host/commands.h"
+#include "host/dispatch.h"
 
 #include "host/settings.h"
 #include "host/window_control.h"
-#include "updater/commands.h"
+#include "updater/update_tasks.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "updater/commands.h"
+#include "updater/update_tasks.h"
 
 namespace updater {
 

@@ -1,4 +1,4 @@
-#include "host/commands.h"
+#include "host/dispatch.h"
 
 #include <gtest/gtest.h>
 
