@@ -3,50 +3,17 @@
 // 10,000 frames; and the frame requests made while ready, paused, over or hidden, which must
 // be none.
 // node bench/page/brick-flappy-frame.mjs [frames]
-import { openIsolated, closeBrowser, stats, fmt, countFrames } from './lib.mjs';
+import { openIsolated, closeBrowser, frameLoopSource, stats, fmt, countFrames } from './lib.mjs';
 
 const FRAMES = Number(process.argv[2] || 10000);
 const WARMUP = 500;
-const FRAME_MS = 1000 / 60;
 
-// Runs in the game's scope. `setup` builds the state, `pilot` keeps it at its heaviest before
-// each frame (not timed), `loop` is the frame function. Frame requests are stubbed so that
-// nothing runs in between; each frame's drawing is rasterised before the next.
-function measureSource({ setup, pilot, loop, count }) {
-  return `(() => {
-    const realRaf = window.requestAnimationFrame;
-    let ids = 0;
-    window.requestAnimationFrame = () => ++ids;
-    const times = [];
-    const rastered = [];
-    let restarts = 0;
-    let most = 0;
-    const setup = () => { ${setup} };
-    try {
-      setup();
-      let now = lastT;
-      for (let i = 0; i < ${FRAMES} + ${WARMUP}; i++) {
-        if (!running) { restarts++; setup(); now = lastT; }
-        ${pilot}
-        now += ${FRAME_MS};
-        const t0 = performance.now();
-        ${loop}(now);
-        const t1 = performance.now();
-        ctx.getImageData(0, 0, 1, 1);
-        const t2 = performance.now();
-        most = Math.max(most, ${count});
-        if (i >= ${WARMUP}) {
-          times.push(t1 - t0);
-          rastered.push(t2 - t0);
-        }
-      }
-    } finally {
-      window.requestAnimationFrame = realRaf;
-      refreshForGame();
-    }
-    return { times, rastered, restarts, most, isolated: crossOriginIsolated };
-  })()`;
-}
+// `setup` builds the state, `pilot` keeps it at its heaviest before each frame (not timed),
+// `loop` is the frame function, `count` the figure whose largest value is reported.
+const measureSource = ({ setup, pilot, loop, count }) => frameLoopSource({
+  frames: FRAMES, warmup: WARMUP, setup, before: pilot, frame: `${loop}(now)`,
+  after: `most = Math.max(most, ${count});`,
+});
 
 const GAMES = [
   {

@@ -69,3 +69,42 @@ export async function countFrames(p) {
     return { label, requested: b.req - a.req, delivered: b.fired - a.fired };
   };
 }
+
+// Source for a game's scope that times its frame function: `setup` builds the state (again
+// whenever a run has ended), `before` brings it back to its heaviest before each frame,
+// `frame` calls the frame function (with `now`, 1/60 s apart, and the index `i` in scope),
+// `after` may record a figure into `most`. Frame requests are stubbed so that nothing else
+// runs in between; each frame's drawing is rasterised (a 1-pixel read-back) before the next,
+// untimed in `times` and timed in `rastered`. Only `frame` is timed.
+export function frameLoopSource({ frames, warmup, setup, before = '', frame, after = '' }) {
+  return `(() => {
+    const realRaf = window.requestAnimationFrame;
+    let ids = 0;
+    window.requestAnimationFrame = () => ++ids;
+    const times = [];
+    const rastered = [];
+    let restarts = 0;
+    let most = 0;
+    const setup = () => { ${setup} };
+    try {
+      setup();
+      let now = lastT;
+      for (let i = 0; i < ${frames + warmup}; i++) {
+        if (!running) { restarts++; setup(); now = lastT; }
+        ${before}
+        now += ${1000 / 60};
+        const t0 = performance.now();
+        ${frame};
+        const t1 = performance.now();
+        ctx.getImageData(0, 0, 1, 1);
+        const t2 = performance.now();
+        ${after}
+        if (i >= ${warmup}) { times.push(t1 - t0); rastered.push(t2 - t0); }
+      }
+    } finally {
+      window.requestAnimationFrame = realRaf;
+      refreshForGame();
+    }
+    return { times, rastered, restarts, most, isolated: crossOriginIsolated };
+  })()`;
+}

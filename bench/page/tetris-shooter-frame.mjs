@@ -4,11 +4,10 @@
 // node bench/page/tetris-shooter-frame.mjs [frames]
 //
 // Served with cross-origin isolation (lib.mjs) and a stand-in host bridge.
-import { openIsolated, closeBrowser, stats, fmt, sleep } from './lib.mjs';
+import { openIsolated, closeBrowser, frameLoopSource, stats, fmt, sleep } from './lib.mjs';
 
 const FRAMES = Number(process.argv[2] || 10000);
 const WARMUP = 500;
-const FRAME_MS = 1000 / 60;
 
 // A stand-in host bridge, so that the host's hidden event can be sent with __emit.
 function bridgeScript() {
@@ -21,39 +20,11 @@ function bridgeScript() {
   };
 }
 
-// The timing harness, inside a game's scope: `prepare()` (untimed) brings the state back to
-// the heaviest one before each frame, `frame(now)` is the game's frame function. Frame
-// requests are stubbed so nothing else runs in between; each frame's drawing is rasterised
-// (a 1-pixel read-back) before the next, untimed in the first figure and timed in the second.
-function timingSource(setup, prepare, frameFn) {
-  return `(() => {
-    const realRaf = window.requestAnimationFrame;
-    let ids = 0;
-    window.requestAnimationFrame = () => ++ids;
-    const times = [];
-    const rastered = [];
-    let restarts = 0;
-    try {
-      ${setup}
-      let now = lastT;
-      for (let i = 0; i < ${FRAMES + WARMUP}; i++) {
-        if (!running) { restarts++; ${setup} now = lastT; }
-        ${prepare}
-        now += ${FRAME_MS};
-        const t0 = performance.now();
-        ${frameFn}(now);
-        const t1 = performance.now();
-        ctx.getImageData(0, 0, 1, 1);
-        const t2 = performance.now();
-        if (i >= ${WARMUP}) { times.push(t1 - t0); rastered.push(t2 - t0); }
-      }
-    } finally {
-      window.requestAnimationFrame = realRaf;
-      refreshForGame();
-    }
-    return { times, rastered, restarts, isolated: crossOriginIsolated };
-  })()`;
-}
+// Inside a game's scope: `prepare` (untimed) brings the state back to the heaviest one before
+// each frame, `frame` is the game's frame function.
+const timingSource = (setup, prepare, frameFn) => frameLoopSource({
+  frames: FRAMES, warmup: WARMUP, setup, before: prepare, frame: `${frameFn}(now)`,
+});
 
 // Falling blocks: a stack 13 rows high with one hole a row (117 cells), a shape falling above
 // it and kept from locking.

@@ -4,40 +4,17 @@
 // without an animation, and paused, which must be none, and after an answer, which must stop
 // by themselves.
 // node bench/page/word-hg-frame.mjs [frames]
-import { openIsolated, closeBrowser, stats, fmt, sleep, countFrames } from './lib.mjs';
+import { openIsolated, closeBrowser, frameLoopSource, stats, fmt, sleep, countFrames } from './lib.mjs';
 
 const FRAMES = Number(process.argv[2] || 5000);
 const WARMUP = 300;
 
-// Runs inside a game's scope: `setup` deals a board and starts its animation state, `frame`
-// is the game's frame function, `stamp` restarts the animation at a given age. Frames are
-// driven back to back with frame requests stubbed; each frame's drawing is rasterised before
-// the next one (a 1-pixel read-back), and timed apart from the script.
-function measureSource({ setup, frame, stamp, period }) {
-  return `(() => {
-    const realRaf = window.requestAnimationFrame;
-    window.requestAnimationFrame = () => 1;
-    const times = [];
-    const rastered = [];
-    try {
-      ${setup}
-      for (let i = 0; i < ${FRAMES} + ${WARMUP}; i++) {
-        const age = (i * 16.7) % ${period};
-        ${stamp}
-        const t0 = performance.now();
-        ${frame}();
-        const t1 = performance.now();
-        ctx.getImageData(0, 0, 1, 1);
-        const t2 = performance.now();
-        if (i >= ${WARMUP}) { times.push(t1 - t0); rastered.push(t2 - t0); }
-      }
-    } finally {
-      window.requestAnimationFrame = realRaf;
-      refreshForGame();
-    }
-    return { times, rastered, isolated: crossOriginIsolated };
-  })()`;
-}
+// Inside a game's scope: `setup` deals a board and starts its animation state, `frame` is the
+// game's frame function, `stamp` restarts the animation at the age `age`.
+const measureSource = ({ setup, frame, stamp, period }) => frameLoopSource({
+  frames: FRAMES, warmup: WARMUP, setup, before: `const age = (i * 16.7) % ${period}; ${stamp}`,
+  frame: `${frame}()`,
+});
 
 const CASES = [
   ['word', 'hard, the shake of a full row', {
