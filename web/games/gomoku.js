@@ -635,13 +635,10 @@ function gmStone(x, y, rad, who, dark) {
 }
 
 function gmDraw() {
-  const dark = document.documentElement.getAttribute('data-theme') === 'dark';
+  const dark = themeIsDark();
   const L = gmLayout();
   const n = GM.size;
-  ctx.globalAlpha = 1;
-  ctx.setLineDash([]);
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
 
   ctx.globalAlpha = 0.35;
   ctx.strokeStyle = PAL.ink;

@@ -54,9 +54,6 @@ const HG = {
   puzzleText: '',
 };
 
-function hgIsDark() {
-  return document.documentElement.getAttribute('data-theme') === 'dark';
-}
 
 function hgCfg() {
   return HG_CFG[HG.mode === 'en' ? 'en' : 'zh'][getDiff('hg')];
@@ -589,12 +586,9 @@ function hgDrawFloat(now) {
 
 function hgDraw() {
   if (game !== 'hg') return;
-  const dark = hgIsDark();
+  const dark = themeIsDark();
   const now = performance.now();
-  ctx.globalAlpha = 1;
-  ctx.setLineDash([]);
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
   if (!HG.grid || HG.grid.n !== HG.tiles.length) hgLayout();
   hgDrawHeader(dark);
   if (HG.mode === 'en') hgDrawEnArticle(dark);

@@ -172,7 +172,7 @@ function mineToggleFlag(e) {
 
 // Cells never overlap, so each fill colour and the outlines go into one path each.
 function drawMine() {
-  const dark = document.documentElement.getAttribute('data-theme') === 'dark';
+  const dark = themeIsDark();
   const s = 360 / M.cols;
   const pad = Math.max(1, Math.round(0.05 * s));
   const radius = Math.max(3, Math.round(0.18 * s));

@@ -258,10 +258,7 @@ function suDraw() {
   const row = suRow(n);
   const L = suLayout();
   const cell = L.cell;
-  ctx.globalAlpha = 1;
-  ctx.setLineDash([]);
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   for (let r = 0; r < SU.board.length; r++) {

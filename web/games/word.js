@@ -291,12 +291,9 @@ function wbCenteredText(text, x, y) {
 }
 
 function wbDraw() {
-  const dark = document.documentElement.getAttribute('data-theme') === 'dark';
+  const dark = themeIsDark();
   const L = wbLayout();
-  ctx.globalAlpha = 1;
-  ctx.setLineDash([]);
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
 
   ctx.font = 'bold 13px sans-serif';
   ctx.textBaseline = 'alphabetic';

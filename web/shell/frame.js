@@ -107,6 +107,20 @@ try {
   // without the query the page follows the system only at its next applyTheme
 }
 
+// The theme the page shows now (the attribute that applyTheme set).
+function themeIsDark() {
+  return document.documentElement.getAttribute('data-theme') === 'dark';
+}
+
+// A board draw starts from this: the shared context opaque with solid lines, and the board's
+// background over the whole canvas.
+function clearBoard() {
+  ctx.globalAlpha = 1;
+  ctx.setLineDash([]);
+  ctx.fillStyle = PAL.bg;
+  ctx.fillRect(0, 0, 360, 360);
+}
+
 // A new path holding one rounded rectangle, for fill() or stroke().
 function roundRectPath(x, y, w, h, r) {
   ctx.beginPath();

@@ -36,7 +36,7 @@ function gamePlayable(g) {
 function gameReady() {
   const e = gameEntry();
   if (e) e.ready();
-  else drawEmptyBoard();
+  else clearBoard();
   setMsg(t('r.' + game));
 }
 
@@ -64,7 +64,7 @@ function gameRestart() {
 function redrawGame() {
   const e = gameEntry();
   if (e) e.draw();
-  else drawEmptyBoard();
+  else clearBoard();
   if (running && paused) drawPauseOverlay();
 }
 
@@ -79,11 +79,6 @@ function gameHook(name, a, b) {
   const e = gameEntry();
   if (e && e[name]) return e[name](a, b);
   return undefined;
-}
-
-function drawEmptyBoard() {
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
 }
 
 // A game's deferred step (the step after an answer): it acts only while game `id` is still

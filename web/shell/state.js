@@ -219,7 +219,7 @@ function gameOver(msg) {
 }
 
 function drawPauseOverlay() {
-  const dark = document.documentElement.getAttribute('data-theme') === 'dark';
+  const dark = themeIsDark();
   ctx.save();
   ctx.fillStyle = dark ? 'rgba(15,23,42,.62)' : 'rgba(248,250,252,.70)';
   roundRectPath(0, 0, 360, 360, 10);
