@@ -54,6 +54,7 @@ TEST(MainThread, WorkPostedFromAWorkerRunsOnTheMainThreadInEveryState) {
         [](gpointer data) -> gboolean {
           auto* args = static_cast<std::pair<Seen*, GMainLoop*>*>(data);
           post_from_worker(*args->first, args->second);
+          delete args;
           return G_SOURCE_REMOVE;
         },
         new std::pair<Seen*, GMainLoop*>(&seen, loop));
