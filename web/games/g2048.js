@@ -16,11 +16,6 @@ const G2048_FOUR = { easy: 0, normal: 0.12, hard: 0.35 };
 const G2048_SLIDE = 95;
 const G2048_POP = 115;
 const G2048_SWIPE = 24;
-// Each accepted key and its direction.
-const G2048_KEYS = {
-  arrowup: 'up', w: 'up', arrowdown: 'down', s: 'down',
-  arrowleft: 'left', a: 'left', arrowright: 'right', d: 'right',
-};
 
 // gen counts the boards dealt, so an animation frame of an abandoned board does nothing.
 const GM = { board: [], over: false, anim: null, animRaf: 0, movesCnt: 0, gen: 0 };
@@ -226,7 +221,7 @@ function draw2048Tile(v, fr, fc, scale) {
 
 // Keys reach here only while a run goes on unpaused.
 function g2048Key(k, e) {
-  const dir = G2048_KEYS[k];
+  const dir = ARROW_KEYS[k];
   if (!dir) return;
   e.preventDefault();
   move(dir);

@@ -10,14 +10,6 @@ const PZ_DIFFS = {
 const PZ_GAPS = { 3: 12, 4: 8, 5: 6 };
 const PZ_COLORS = ['#38bdf8', '#34d399', '#fbbf24', '#fb923c', '#a78bfa', '#f472b6',
   '#22d3ee', '#818cf8', '#f87171', '#2dd4bf', '#c084fc', '#facc15'];
-// Each key names the way a tile moves into the blank: the tile's offset from the blank,
-// and the edge the blank must not be on.
-const PZ_KEYS = {
-  arrowup: 'up', w: 'up',
-  arrowdown: 'down', s: 'down',
-  arrowleft: 'left', a: 'left',
-  arrowright: 'right', d: 'right',
-};
 
 const PZ = {
   n: 3,
@@ -145,7 +137,8 @@ function pzSlide(pos) {
 // Keys reach here only while a run goes on unpaused; every game key keeps its default
 // action away, also when no tile can move that way.
 function pzKey(k, e) {
-  const way = PZ_KEYS[k];
+  // The way a tile moves into the blank.
+  const way = ARROW_KEYS[k];
   if (!way) return;
   e.preventDefault();
   const n = PZ.n;

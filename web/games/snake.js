@@ -10,12 +10,9 @@ const SNAKE_DIFFS = {
   normal: { base: 140, stepDec: 3.5, minSpeed: 75, rocks: false },
   hard: { base: 100, stepDec: 5, minSpeed: 55, rocks: true },
 };
-// Each accepted key and the direction it asks for (a reversal is refused at the turn).
-const SNAKE_KEYS = {
-  arrowup: { x: 0, y: -1 }, w: { x: 0, y: -1 },
-  arrowdown: { x: 0, y: 1 }, s: { x: 0, y: 1 },
-  arrowleft: { x: -1, y: 0 }, a: { x: -1, y: 0 },
-  arrowright: { x: 1, y: 0 }, d: { x: 1, y: 0 },
+// The direction each arrow asks for (a reversal is refused at the turn).
+const SNAKE_DIRS = {
+  up: { x: 0, y: -1 }, down: { x: 0, y: 1 }, left: { x: -1, y: 0 }, right: { x: 1, y: 0 },
 };
 
 const S = {
@@ -145,7 +142,7 @@ function snakeKey(k, e) {
   if (k.startsWith('arrow') || k === 'w' || k === 'a' || k === 's' || k === 'd') {
     e.preventDefault();
   }
-  const want = SNAKE_KEYS[k];
+  const want = SNAKE_DIRS[ARROW_KEYS[k]];
   if (!want) return;
   // Tested against the last step taken, not against the last key, so that two quick keys
   // can never turn the snake back onto its neck.

@@ -46,12 +46,8 @@ const SK_GEN = {
 const SK_ATTEMPTS = 80;
 const SK_FALLBACK = SK_PACKS.easy[0];
 const SK_DIRS = [[-1, 0], [1, 0], [0, -1], [0, 1]];
-const SK_KEYS = {
-  arrowup: [-1, 0], w: [-1, 0],
-  arrowdown: [1, 0], s: [1, 0],
-  arrowleft: [0, -1], a: [0, -1],
-  arrowright: [0, 1], d: [0, 1],
-};
+// The step (rows, columns) of each arrow.
+const SK_STEPS = { up: [-1, 0], down: [1, 0], left: [0, -1], right: [0, 1] };
 
 const SK = {
   packs: SK_PACKS,
@@ -337,7 +333,7 @@ function skDraw() {
 }
 
 function skKey(k, e) {
-  const step = SK_KEYS[k];
+  const step = SK_STEPS[ARROW_KEYS[k]];
   if (!step) return;
   e.preventDefault();
   skMove(step[0], step[1]);

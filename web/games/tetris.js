@@ -24,12 +24,8 @@ const TET_DIFFS = {
   normal: { base: 620, stepDec: 35, minSpeed: 180, garbageFrom: 3, oneHole: false },
   hard: { base: 380, stepDec: 55, minSpeed: 80, garbageFrom: 2, oneHole: true },
 };
-const TET_KEYS = {
-  arrowleft: 'left', a: 'left',
-  arrowright: 'right', d: 'right',
-  arrowdown: 'down', s: 'down',
-  arrowup: 'turn', w: 'turn',
-};
+// What each arrow does: up turns the shape.
+const TET_ACTIONS = { left: 'left', right: 'right', down: 'down', up: 'turn' };
 
 const TET = {
   cols: 10,
@@ -187,7 +183,7 @@ function tetLoop(now) {
 // Keys reach here only while a run goes on unpaused; the four game keys keep their default
 // action away whether they moved anything or not.
 function tetKey(k, e) {
-  const action = TET_KEYS[k];
+  const action = TET_ACTIONS[ARROW_KEYS[k]];
   if (!action) return;
   e.preventDefault();
   const cur = TET.cur;

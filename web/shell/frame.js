@@ -107,6 +107,12 @@ try {
   // without the query the page follows the system only at its next applyTheme
 }
 
+// The arrows and W A S D, lower-cased as the key routing hands them on, by the way they point.
+const ARROW_KEYS = Object.freeze(Object.assign(Object.create(null), {
+  arrowup: 'up', w: 'up', arrowdown: 'down', s: 'down',
+  arrowleft: 'left', a: 'left', arrowright: 'right', d: 'right',
+}));
+
 // The theme the page shows now (the attribute that applyTheme set).
 function themeIsDark() {
   return document.documentElement.getAttribute('data-theme') === 'dark';
