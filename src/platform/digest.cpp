@@ -51,14 +51,23 @@ struct Sha256ThreadState {
   std::thread worker;
 };
 
+namespace {
+
+// The worker digests what is still waiting and ends.
+void sha256_thread_stop(Sha256ThreadState& state) {
+  {
+    std::lock_guard hold(state.lock);
+    state.done = true;
+  }
+  state.changed.notify_all();
+  if (state.worker.joinable()) state.worker.join();
+}
+
+}  // namespace
+
 void Sha256ThreadStateDeleter::operator()(Sha256ThreadState* state) const {
   if (!state) return;
-  {
-    std::lock_guard hold(state->lock);
-    state->done = true;
-  }
-  state->changed.notify_all();
-  if (state->worker.joinable()) state->worker.join();
+  sha256_thread_stop(*state);
   delete state;
 }
 
@@ -93,12 +102,7 @@ void sha256_thread_add(Sha256Thread& digest, std::string_view piece) {
 
 std::string sha256_thread_finish(Sha256Thread& digest) {
   if (!digest) return {};
-  {
-    std::lock_guard hold(digest->lock);
-    digest->done = true;
-  }
-  digest->changed.notify_all();
-  digest->worker.join();
+  sha256_thread_stop(*digest);
   std::string hex = sha256_finish(digest->digest);
   digest.reset();
   return hex;
