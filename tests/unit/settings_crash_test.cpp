@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -52,6 +53,22 @@ bool wait_ready(const Writer& w) {
   return ::read(w.out, &c, 1) == 1;
 }
 
+// Microseconds one write takes in this build on this machine now, from a writer run to its
+// end in a folder of its own.
+int microseconds_per_write() {
+  constexpr int kWrites = 40;
+  test_support::TempDir home;
+  Writer w = start_writer(home.path, kWrites);
+  if (w.pid <= 0 || !wait_ready(w)) return 0;
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  ::waitpid(w.pid, &status, 0);
+  ::close(w.out);
+  auto spent = std::chrono::steady_clock::now() - start;
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count() /
+                          kWrites);
+}
+
 // The document's number, after checking that the file is exactly one whole document.
 long number_in(const fs::path& file) {
   std::string text = test_support::slurp(file);
@@ -68,8 +85,10 @@ TEST(SettingsCrash, AKilledWriterLeavesTheOldOrTheNewDocumentAndNoPileOfTemporar
   const fs::path folder = home.path / "com.orvane.zuvobin";
   const fs::path file = folder / host::SETTINGS_FILE;
   std::mt19937 random(std::random_device{}());
-  // Most kills come at a random moment of the first few writes, some during the start.
-  std::uniform_int_distribution<int> moment_us(0, 4000);
+  // Most kills come at a random moment of the first few writes, some during the start. The
+  // moments span a few writes of this build as it runs here (a sanitized build, or a loaded
+  // machine, writes several times slower), so that most kills still land among the writes.
+  std::uniform_int_distribution<int> moment_us(0, std::max(4000, 4 * microseconds_per_write()));
   std::bernoulli_distribution during_start(0.1);
   long previous = 0;
   int kills_while_writing = 0, leftovers_seen = 0;
