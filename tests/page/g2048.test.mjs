@@ -277,12 +277,20 @@ test('a swipe: 24 px on one axis, the larger axis decides, a tie goes vertical; 
     const box = await page.locator('#cv').boundingBox();
     const at = { x: Math.round(box.x + 100), y: Math.round(box.y + 100) };
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-    await scope("window.__moves = []; move = (d) => { window.__moves.push(d); }");
-    for (const [dx, dy, want] of cases) {
+    // Chromium may hand a touch end to the page after the call that sent it has returned,
+    // so each swipe waits until the page has had its end (the shell's listener runs first).
+    await scope(`window.__moves = []; move = (d) => { window.__moves.push(d); };
+      window.__ends = 0; cv.addEventListener('touchend', () => { window.__ends++; })`);
+    const swipe = async (dx, dy) => {
+      const ends = await page.evaluate(() => window.__ends);
       await touch('touchStart', [at]);
       await touch('touchMove', [{ x: at.x + dx, y: at.y + dy }]);
       await touch('touchEnd', []);
-      assert.deepEqual(await page.evaluate(() => window.__moves.splice(0)), want ? [want] : [], `${dx}, ${dy}`);
+      while (await page.evaluate(() => window.__ends) <= ends) await new Promise((r) => setTimeout(r, 5));
+      return page.evaluate(() => window.__moves.splice(0));
+    };
+    for (const [dx, dy, want] of cases) {
+      assert.deepEqual(await swipe(dx, dy), want ? [want] : [], `${dx}, ${dy}`);
     }
     // Two fingers: the second one's start drops the swipe, so lifting either is none.
     const twoFingers = await scope(`(() => {
@@ -299,10 +307,7 @@ test('a swipe: 24 px on one axis, the larger axis decides, a tie goes vertical; 
     assert.deepEqual(twoFingers, [null, []]);
     // Paused: a swipe does nothing.
     await scope('startGame(); pauseGame()');
-    await touch('touchStart', [at]);
-    await touch('touchMove', [{ x: at.x + 40, y: at.y }]);
-    await touch('touchEnd', []);
-    assert.deepEqual(await page.evaluate(() => window.__moves.splice(0)), []);
+    assert.deepEqual(await swipe(40, 0), []);
   });
 });
 
