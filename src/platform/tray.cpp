@@ -320,20 +320,6 @@ void export_dbusmenu(Tray* tray) {
   dbusmenu_server_set_root(tray->menu_server, tray->menu_root);
 }
 
-bool own_name(GDBusConnection* bus, const std::string& name) {
-  constexpr guint32 kDoNotQueue = 4;
-  constexpr guint32 kPrimaryOwner = 1;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, kWatcherTimeoutMs, nullptr, nullptr);
-  if (!reply) return false;
-  guint32 result = 0;
-  g_variant_get(reply, "(u)", &result);
-  g_variant_unref(reply);
-  return result == kPrimaryOwner;
-}
-
 GVariant* registration(const Tray* tray) { return g_variant_new("(s)", tray->bus_name.c_str()); }
 
 void register_item(Tray* tray);
@@ -398,22 +384,12 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   show_status_icon(tray, true);
 }
 
-// Exports the item and registers it with the watcher there is now; false when there is
-// no session bus or no watcher takes the item.
-bool start_item(Tray* tray) {
+// The item starts without ever waiting on the bus: connect, take a well-known name, export
+// the objects, then follow the watcher's name. Until a watcher takes the item nothing shows;
+// without a bus, or once the name is found without an owner, the XEmbed icon does. A
+// cancelled step is one whose tray may be gone, so it touches nothing.
+void follow_watcher(Tray* tray) {
   GError* error = nullptr;
-  tray->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!tray->bus) {
-    g_clear_error(&error);
-    return false;
-  }
-  static int serial = 0;
-  tray->bus_name =
-      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-  if (!own_name(tray->bus, tray->bus_name)) {
-    tray->bus_name = g_dbus_connection_get_unique_name(tray->bus);
-  }
-
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
   static const GDBusInterfaceVTable vtable{item_method, item_property, nullptr, {}};
   tray->object_id = g_dbus_connection_register_object(
@@ -421,34 +397,59 @@ bool start_item(Tray* tray) {
       nullptr, &error);
   if (!tray->object_id) {
     g_clear_error(&error);
-    return false;
+    show_status_icon(tray, true);
+    return;
   }
   export_dbusmenu(tray);
-  tray->cancel = g_cancellable_new();
-
-  GVariant* owner_reply = g_dbus_connection_call_sync(
-      tray->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "GetNameOwner", g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"),
-      G_DBUS_CALL_FLAGS_NONE, kWatcherTimeoutMs, nullptr, nullptr);
-  bool registered = false;
-  if (owner_reply) {
-    const gchar* owner = nullptr;
-    g_variant_get(owner_reply, "(&s)", &owner);
-    GVariant* reply = g_dbus_connection_call_sync(tray->bus, owner, kWatcherPath, kWatcherName,
-                                                  "RegisterStatusNotifierItem", registration(tray),
-                                                  nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                  kWatcherTimeoutMs, nullptr, nullptr);
-    if (reply) {
-      g_variant_unref(reply);
-      tray->watcher = owner;
-      registered = true;
-    }
-    g_variant_unref(owner_reply);
-  }
   tray->watch_id =
       g_bus_watch_name_on_connection(tray->bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                      on_watcher_appeared, on_watcher_vanished, tray, nullptr);
-  return registered;
+}
+
+// The item's name is a well-known one when the bus grants it, else the connection's own.
+void on_name_requested(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;
+  }
+  g_clear_error(&error);
+  auto* tray = static_cast<Tray*>(data);
+  constexpr guint32 kPrimaryOwner = 1;
+  guint32 answer = 0;
+  if (reply) {
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+  }
+  if (answer != kPrimaryOwner) tray->bus_name = g_dbus_connection_get_unique_name(tray->bus);
+  follow_watcher(tray);
+}
+
+void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  if (!bus) {
+    bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(error);
+    if (!cancelled) show_status_icon(static_cast<Tray*>(data), true);
+    return;
+  }
+  auto* tray = static_cast<Tray*>(data);
+  tray->bus = bus;
+  static int serial = 0;
+  tray->bus_name =
+      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  constexpr guint32 kDoNotQueue = 4;
+  g_dbus_connection_call(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", tray->bus_name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, kWatcherTimeoutMs, tray->cancel, on_name_requested, tray);
+}
+
+void start_item(Tray* tray) {
+  tray->cancel = g_cancellable_new();
+  g_bus_get(G_BUS_TYPE_SESSION, tray->cancel, on_bus, tray);
 }
 
 bool valid_icon(const Icon& icon) {
@@ -489,7 +490,7 @@ TrayPtr tray_create(TrayConfig config, std::string& error) {
   TrayPtr tray(new Tray{});
   tray->config = std::move(config);
   tray->menu = build_gtk_menu(tray.get());
-  if (!start_item(tray.get())) show_status_icon(tray.get(), true);
+  start_item(tray.get());
   return tray;
 }
 
