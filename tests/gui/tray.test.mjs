@@ -3,14 +3,16 @@
 // the two when the watcher comes or goes. Driven through tests/gui/tray_probe.cpp.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, test } from 'node:test';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
-  TRAY_PROBE, gdbusCall, geometry, nameOwner, nextLine, pidOfName, requireSession, start,
+  ROOT, TRAY_PROBE, gdbusCall, geometry, nameOwner, nextLine, pidOfName, requireSession, start,
   screenshot, stop, stopAll, untaken, visibleWindows, waitFor, windowType, xdotool,
 } from './lib-tray.mjs';
 
 const WATCHER = 'org.kde.StatusNotifierWatcher';
+const SLOW_WATCHER = path.join(ROOT, 'build/tests/unit/slow_watcher_probe');
 const ITEM = 'org.kde.StatusNotifierItem';
 const MENU_TEXTS = ['显示 / 隐藏', '退出'];
 // How long nothing must happen for "nothing happened" (no menu shown, no early event).
@@ -358,5 +360,33 @@ describe('without a watcher, in an XEmbed system tray', () => {
     await nextLine(probe, 'icon click left down');
     await nextLine(probe, 'icon click left up');
     await finish(probe);
+  });
+
+  // The item starts without waiting on the bus: while a watcher sits on the registration,
+  // the item already answers, and the registration is taken when the answer comes. A start
+  // that waited for it would give up after its timeout and fall back to the XEmbed icon.
+  test('a watcher slow to answer holds nothing up, and takes the item when it answers', async () => {
+    const slow = start(SLOW_WATCHER);
+    try {
+      await nextLine(slow, 'ready');
+      const probe = await startProbe();
+      const first = await waitFor('the registration at the watcher', async () => untaken(slow)[0]);
+      assert.match(first, /^register /);
+      await nextLine(slow, first);
+      const item = { service: first.slice('register '.length), path: '/StatusNotifierItem' };
+      await callItem(item, 'Activate', 10, 10);
+      await nextLine(probe, 'icon click left up');
+      slow.child.kill('SIGUSR1');
+      await nextLine(slow, 'answered');
+      // The answer reached the probe before this call did.
+      await callItem(item, 'SecondaryActivate', 10, 10);
+      await nextLine(probe, 'icon click middle up');
+      assert.deepEqual(await iconWindows(), [], 'the XEmbed icon shows beside the item');
+      assert.deepEqual(untaken(slow), [], 'the item had to register again');
+      await finish(probe);
+    } finally {
+      await stop(slow);
+      await waitFor('the watcher to leave the bus', async () => (await nameOwner(WATCHER)) === null);
+    }
   });
 });
