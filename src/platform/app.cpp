@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app_internal.h"
+#include "platform/freed_memory.h"
 
 namespace platform {
 
@@ -40,6 +41,8 @@ gboolean first_ready(gpointer data) {
 void run_task(gpointer data, gpointer) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
   (*task)();
+  task.reset();
+  return_freed_memory();
 }
 
 }  // namespace
