@@ -55,7 +55,11 @@ for bench in "${benches[@]}"; do
       echo "== start-up: process start to window mapped and to the page's first script (ms)"
       before=()
       [ -x build/bench-host/nubrik-before ] && before=(before=build/bench-host/nubrik-before)
-      "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test "${before[@]}" \
+      # Under a compositor the application takes ALWAYS by itself; the bare window gets the
+      # same policy, as in the memory benchmark.
+      same_policy=()
+      [ "${COMPOSITOR:-}" = 1 ] && same_policy=(NUBRIK_HW_ACCEL=1)
+      env "${same_policy[@]}" "$probe" startup "${RUNS:-10}" nubrik=build/bench-host/nubrik-test "${before[@]}" \
         bare+page=build/bench-host/bare_webview,build/bench-host/index.html \
         bare=build/bench-host/bare_webview ;;
     panic)
