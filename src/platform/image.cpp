@@ -10,7 +10,9 @@ namespace platform {
 
 std::optional<Icon> decode_png(std::span<const unsigned char> png) {
   if (png.empty()) return std::nullopt;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  // Named, so the loader does not read the MIME database to sniff the bytes.
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return std::nullopt;
   bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
             gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* pix = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
