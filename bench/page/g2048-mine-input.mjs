@@ -7,7 +7,7 @@
 //     (every mine opened and the board redrawn), each as the whole click handler.
 // node bench/page/g2048-mine-input.mjs [samples]
 //
-import { openIsolated, closeBrowser, stats, fmt, sleep } from './lib.mjs';
+import { openIsolated, closeBrowser, countFrames, stats, fmt, sleep } from './lib.mjs';
 
 const SAMPLES = Number(process.argv[2] || 3000);
 
@@ -135,25 +135,15 @@ const target = (o) => (o.median <= 0.5 && o.p99 <= 2 ? 'met' : 'MISSED');
 
 // Counts, on the real frame clock, the frames requested in each window, by game and state.
 async function idleFrames(p) {
-  await p.scope(`(() => {
-    window.__req = [];
-    const real = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => { window.__req.push(game + ':' + runState); return real(cb); };
-  })()`);
-  const count = () => p.page.evaluate(() => window.__req.length);
+  const frames = await countFrames(p);
   const out = [];
-  const idle = async (label, ms = 1000) => {
-    const a = await count();
-    await sleep(ms);
-    out.push({ label, requested: (await count()) - a });
-  };
+  const idle = async (label, ms = 1000) => out.push(await frames(label, ms));
   await p.scope("setDiff('g2048', 'normal'); switchGame('g2048')");
   await idle('2048 ready');
   await p.scope('startGame()');
   await idle('2048 running, no move');
   await p.gameScope('g2048', "move('left') || move('right') || move('up') || move('down')");
   await sleep(400);
-  const moved = await count();
   await idle('2048 running, after the slide');
   await p.gameScope('g2048', "stop2048Anim(); GM.board = GM.board.map((row) => row.map(() => 0)); GM.board[0][0] = 2; move('right')");
   await p.scope('pauseGame()');
@@ -173,7 +163,7 @@ async function idleFrames(p) {
     const box = cv.getBoundingClientRect();
     mineDig({ clientX: box.left + (at % 9 + 0.5) * box.width / 9, clientY: box.top + (Math.floor(at / 9) + 0.5) * box.height / 9 }); })()`);
   await idle(`mine over (${await p.scope('runState')})`);
-  return { out, slideFrames: moved };
+  return out;
 }
 
 const p = await openIsolated();
@@ -191,8 +181,8 @@ try {
   console.log(`mine loss (${m.revealed} mines opened, 12 x 12, 20 flags): ${fmt(stats(m.loss))}; target ${target(stats(m.loss))}`);
   console.log(`  script and rasterising: ${fmt(stats(m.lossRaster))}`);
   const idle = await idleFrames(p);
-  for (const w of idle.out) console.log(`idle check: ${w.label}: ${w.requested} frames requested`);
-  const total = idle.out.reduce((a, w) => a + w.requested, 0);
+  for (const w of idle) console.log(`idle check: ${w.label}: ${w.requested} frames requested`);
+  const total = idle.reduce((a, w) => a + w.requested, 0);
   console.log(`idle check: frames requested while idle, paused or over: ${total}`);
   if (p.problems().length) console.log(`page messages:\n${p.problems().join('\n')}`);
   if (total !== 0) process.exitCode = 1;

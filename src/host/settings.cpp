@@ -1,5 +1,6 @@
 #include "host/settings.h"
 
+#include "json/depth.h"
 #include "json/strict_text.h"
 #include "platform/files.h"
 
@@ -30,16 +31,10 @@ Settings read_settings_file(const fs::path& file) {
 Settings parse_settings_text(std::string_view text) {
   if (json::strict_text_problem(text)) return Settings::object();
   // Writing a document back recurses once per level, so a deeper one counts as unreadable
-  // rather than crashing every later write.
-  bool too_deep = false;
-  auto depth_guard = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > MAX_SETTINGS_DEPTH) too_deep = true;
-    return !too_deep;
-  };
-  // Invalid UTF-8 inside strings is rejected by the parser; outside strings any
-  // non-blank byte already makes the text invalid.
-  Settings doc = Settings::parse(text, depth_guard, false);
-  if (too_deep || doc.is_discarded()) return Settings::object();
+  // rather than crashing every later write. Invalid UTF-8 inside strings is rejected by the
+  // parser; outside strings any non-blank byte already makes the text invalid.
+  Settings doc = json::parse_within_depth(text, MAX_SETTINGS_DEPTH);
+  if (doc.is_discarded()) return Settings::object();
   return doc;
 }
 

@@ -1,15 +1,12 @@
 #include "platform/bridge_message.h"
 
+#include "json/depth.h"
+
 namespace platform {
 
 std::optional<PageMessage> decode_page_message(std::string_view text) {
-  bool too_deep = false;
-  auto depth_guard = [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > MAX_MESSAGE_DEPTH) too_deep = true;
-    return !too_deep;
-  };
-  nlohmann::json msg = nlohmann::json::parse(text, depth_guard, false);
-  if (too_deep || !msg.is_object()) return std::nullopt;
+  nlohmann::json msg = json::parse_within_depth(text, MAX_MESSAGE_DEPTH);
+  if (!msg.is_object()) return std::nullopt;
   auto cmd = msg.find("cmd");
   if (cmd == msg.end() || !cmd->is_string()) return std::nullopt;
   PageMessage decoded;

@@ -46,6 +46,8 @@ constexpr const char* kMenuPath = "/StatusNotifierItem/Menu";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+// Where each GTK and DBusMenu item keeps the id of its menu entry.
+constexpr const char* kItemIdKey = "tray-item-id";
 constexpr int kWatcherTimeoutMs = 2000;
 constexpr int kRegisterAttempts = 20;
 constexpr guint kRegisterRetryMs = 250;
@@ -109,7 +111,7 @@ void flush_replies(Tray* tray) {
 // --- the GTK menu -----------------------------------------------------------------
 
 void on_gtk_item_activate(GtkMenuItem* item, gpointer data) {
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tray-item-id"));
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
   if (id) report_menu(static_cast<Tray*>(data), id);
 }
 
@@ -118,7 +120,7 @@ GtkWidget* build_gtk_menu(Tray* tray) {
   g_object_ref_sink(menu);
   for (const TrayMenuItem& entry : tray->config.menu) {
     GtkWidget* item = gtk_menu_item_new_with_label(entry.text.c_str());
-    g_object_set_data_full(G_OBJECT(item), "tray-item-id", g_strdup(entry.id.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(item), kItemIdKey, g_strdup(entry.id.c_str()), g_free);
     gtk_widget_set_sensitive(item, entry.enabled);
     g_signal_connect(item, "activate", G_CALLBACK(on_gtk_item_activate), tray);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -287,7 +289,7 @@ void item_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
 
 void on_dbusmenu_activated(DbusmenuMenuitem* item, guint, gpointer data) {
   auto* tray = static_cast<Tray*>(data);
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "tray-item-id"));
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
   if (!id) return;
   flush_replies(tray);
   report_menu(tray, id);
@@ -310,7 +312,7 @@ void export_dbusmenu(Tray* tray) {
     dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL,
                                    dbusmenu_label(entry.text).c_str());
     dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
-    g_object_set_data_full(G_OBJECT(item), "tray-item-id", g_strdup(entry.id.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(item), kItemIdKey, g_strdup(entry.id.c_str()), g_free);
     g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                      G_CALLBACK(on_dbusmenu_activated), tray);
     dbusmenu_menuitem_child_append(tray->menu_root, item);

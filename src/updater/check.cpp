@@ -13,17 +13,13 @@ const std::array<std::string_view, 2> UPDATE_ENDPOINTS = {
     NUBRIK_UPDATE_SECONDARY,
 };
 
-platform::HttpClientBuilder apply_updater_user_agent(platform::HttpClientBuilder builder) {
-  builder.user_agent = "Nubrik-Updater";
-  return builder;
-}
-
 std::variant<platform::HttpClient, std::string> updater_http_client(
     std::chrono::milliseconds timeout, const std::optional<std::filesystem::path>& ca_file) {
   platform::HttpClientBuilder builder;
   builder.timeout = timeout;
   builder.ca_file = ca_file;
-  return platform::build_http_client(apply_updater_user_agent(std::move(builder)));
+  builder.user_agent = "Nubrik-Updater";
+  return platform::build_http_client(std::move(builder));
 }
 
 platform::Outcome check_update_with(const CheckOptions& options) {

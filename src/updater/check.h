@@ -20,9 +20,6 @@ extern const std::array<std::string_view, 2> UPDATE_ENDPOINTS;
 
 inline constexpr std::chrono::milliseconds CHECK_TIMEOUT = std::chrono::seconds(8);
 
-// The user agent of every updater request.
-platform::HttpClientBuilder apply_updater_user_agent(platform::HttpClientBuilder builder);
-
 // The client of every updater request: the library's defaults, the total deadline per
 // request, the user agent, and the system's trust unless `ca_file` is given (tests).
 std::variant<platform::HttpClient, std::string> updater_http_client(

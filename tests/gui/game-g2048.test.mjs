@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, sleep, screenshot, withPageApp } from './harness.mjs';
+import { focus } from './lib-games.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -10,8 +11,7 @@ after(() => stopDesktop());
 test('2048 starts, slides by keys, looks right in both themes and pauses on the panic key', async () => {
   await withPageApp(async (app) => {
     await app.scope("THEME = 'light'; applyTheme(); switchGame('g2048')");
-    await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
-    await until('the window to have the focus', () => app.scope('winFocused'));
+    await focus(app);
     await sh('xdotool', ['key', 'space']);
     await until('2048 to run', async () => (await app.scope('runState')) === 'running');
     const board = () => app.gameScope('g2048', 'JSON.stringify(GM.board)');

@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, screenshot, withPageApp } from './harness.mjs';
+import { focus } from './lib-games.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -11,8 +12,7 @@ test('minesweeper starts by a flag, digs by the mouse, pauses on the panic key a
   await withPageApp(async (app) => {
     await app.scope("THEME = 'light'; applyTheme(); switchGame('mine')");
     const id = await app.windowId();
-    await sh('xdotool', ['windowactivate', '--sync', id]);
-    await until('the window to have the focus', () => app.scope('winFocused'));
+    await focus(app);
     const box = await app.scope('(() => { const b = cv.getBoundingClientRect(); return [b.left, b.top, b.width / 9]; })()');
     // A cell's middle in window coordinates (the page is shown at scale 1).
     const clickCell = async (r, c, button) => {

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { desktop, stopDesktop, sh, until, withPageApp } from './harness.mjs';
-import { clickCanvas, screenshots } from './lib-games.mjs';
+import { clickCanvas, screenshots, startByClick } from './lib-games.mjs';
 
 before(() => desktop());
 after(() => stopDesktop());
@@ -12,8 +12,7 @@ test('sudoku: a click selects a blank, digit keys write, the panic key pauses', 
   await withPageApp(async (app) => {
     await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
     await app.scope(`setDiff('sudoku', 'hard'); switchGame('sudoku'); 1`);
-    await clickCanvas(app, 180, 200);
-    await until('the run to start', async () => (await app.scope('runState')) === 'running');
+    await startByClick(app);
     const blanks = await app.gameScope('sudoku', `(() => { const out = [];
       for (let r = 0; r < 9; r++) for (let c = 0; c < 9; c++) if (!SU.given[r][c]) out.push([r, c]);
       return out; })()`);

@@ -96,8 +96,7 @@ export async function shootBoard(app, file, at, want) {
 // `fills`, shows that board); each language ends back in a light ready board.
 export async function shootGameBoards(app, { game, dir, play, at, fills }) {
   await app.scope(`switchGame(${JSON.stringify(game)})`);
-  await sh('xdotool', ['windowactivate', '--sync', await app.windowId()]);
-  await until('the window to have the focus', () => app.scope('winFocused'));
+  await focus(app);
   for (const lang of ['zh', 'en']) {
     await app.scope(`applyLang('${lang}')`);
     await startByClick(app);

@@ -2,19 +2,12 @@
 // the slide animation under a controlled clock, pause, game switch, keys and swipes.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage, closeBrowser } from './harness.mjs';
+import { closeBrowser } from './harness.mjs';
+import { countFrames, keyEvent, pixelSource, withGame } from './game-page.mjs';
 
 after(closeBrowser);
 
-const OPTS = { clock: true, seed: 2048, storage: { zuvo_first_tip: '1', nubrik_last_game: 'g2048' } };
-
-async function with2048(fn, opts = {}) {
-  await withPage({ ...OPTS, scopeOf: 'g2048', ...opts }, async (p) => {
-    await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
-    assert.equal(await p.scope('game'), 'g2048');
-    await fn(p);
-  });
-}
+const with2048 = (fn, opts) => withGame('g2048', 2048, fn, opts);
 
 // A run on a board of the test's choice; the random source stays the seeded one unless set.
 async function runOn(p, board, diff = 'normal') {
@@ -25,18 +18,13 @@ async function runOn(p, board, diff = 'normal') {
 const state = (p) => p.scope('JSON.parse(JSON.stringify({ board: GM.board, score, over: GM.over, won, ' +
   'anim: GM.anim, animRaf: GM.animRaf, movesCnt: GM.movesCnt, runState, msg: msgEl.textContent }))');
 
-const press = (p, key) => p.scope(`(() => {
-  const e = new KeyboardEvent('keydown', { key: ${JSON.stringify(key)}, bubbles: true, cancelable: true });
-  document.dispatchEvent(e);
-  return e.defaultPrevented;
-})()`);
+const press = (p, key) => keyEvent(p, 'keydown', { key });
 
 const tiles = (board) => board.flat().filter((v) => v !== 0).length;
 const E = [0, 0, 0, 0];
 
 // The canvas pixel at (x, y) as #rrggbb.
-const pixel = (p, x, y) => p.scope(`'#' + Array.from(ctx.getImageData(${x}, ${y}, 1, 1).data.slice(0, 3))
-  .map((v) => v.toString(16).padStart(2, '0')).join('')`);
+const pixel = (p, x, y) => p.scope(`${pixelSource}(${x}, ${y})`);
 
 test('tiles slide to the leading edge and each merges at most once per move', async () => {
   const cases = [
@@ -183,9 +171,7 @@ test('the slide animation: input within 210 ms is dropped, then the next move is
   await with2048(async (p) => {
     await p.scope('Math.random = () => 0.99');
     await runOn(p, [[0, 0, 0, 2], E, E, E]);
-    await p.scope(`window.__frames = [];
-      const realRaf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (cb) => { window.__frames.push(runState); return realRaf(cb); };`);
+    const requests = await countFrames(p);
     assert.equal(await press(p, 'ArrowLeft'), true);
     const moved = (await state(p)).board;
     assert.deepEqual([moved[0], moved[3]], [[2, 0, 0, 0], [0, 0, 0, 2]]);
@@ -199,11 +185,11 @@ test('the slide animation: input within 210 ms is dropped, then the next move is
     await p.page.clock.runFor(124);
     s = await state(p);
     assert.deepEqual([s.anim, s.animRaf, s.board], [null, 0, moved], 'nothing was queued');
-    const frames = (await p.page.evaluate(() => window.__frames.length));
+    const frames = await requests.count();
     assert.ok(frames >= 5 && frames <= 16, `${frames} frames for one animation`);
     // Idle: no frame is asked for.
     await p.page.clock.runFor(2000);
-    assert.equal(await p.page.evaluate(() => window.__frames.length), frames);
+    assert.equal(await requests.count(), frames);
     await press(p, 'ArrowDown');
     assert.notEqual((await state(p)).anim, null);
   });

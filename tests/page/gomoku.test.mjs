@@ -3,22 +3,18 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { withPage, closeBrowser } from './harness.mjs';
+import { closeBrowser } from './harness.mjs';
+import { withGame } from './game-page.mjs';
 import { SEEDED } from './gomoku-sudoku-seeded.mjs';
 
 after(closeBrowser);
 
 const ORACLE = readFileSync(new URL('./gomoku-oracle.js', import.meta.url), 'utf8');
-const OPTS = { clock: true, seed: 11, storage: { zuvo_first_tip: '1', nubrik_last_game: 'gomoku' } };
 
-async function withGomoku(fn) {
-  await withPage({ ...OPTS, scopeOf: 'gomoku' }, async (p) => {
-    await p.page.clock.pauseAt(new Date('2027-01-01T08:01:00Z'));
-    assert.equal(await p.scope('game'), 'gomoku');
-    await p.scope(`window.__O = ${ORACLE}; 1`);
-    await fn(p);
-  });
-}
+const withGomoku = (fn) => withGame('gomoku', 11, async (p) => {
+  await p.scope(`window.__O = ${ORACLE}; 1`);
+  await fn(p);
+});
 
 async function ready(p, diff) {
   await p.scope(`setDiff('gomoku', '${diff}'); refreshForGame()`);

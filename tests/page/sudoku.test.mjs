@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { withPage, closeBrowser } from './harness.mjs';
+import { startRun as startGameRun } from './game-page.mjs';
 import { SEEDED } from './gomoku-sudoku-seeded.mjs';
 
 after(closeBrowser);
@@ -18,11 +19,7 @@ async function withSudoku(fn) {
   });
 }
 
-async function startRun(p, diff) {
-  await p.scope(`setDiff('sudoku', '${diff}'); refreshForGame()`);
-  await p.page.keyboard.press('Space');
-  assert.equal(await p.scope('runState'), 'running');
-}
+const startRun = (p, diff) => startGameRun(p, 'sudoku', diff, { hold: false });
 
 async function clickCell(p, r, c) {
   const at = await p.scope(`(() => {

@@ -5,6 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { withPage, closeBrowser } from './harness.mjs';
+import { countFrames } from './game-page.mjs';
 
 after(closeBrowser);
 
@@ -235,17 +236,10 @@ test('R inside the answer step deals the same word again and keeps the points, s
   });
 });
 
-// Counts the game's frame requests from now on.
-const countRequests = (page) => page.evaluate(() => {
-  window.__wbReq = 0;
-  const real = window.requestAnimationFrame;
-  window.requestAnimationFrame = (cb) => { window.__wbReq++; return real(cb); };
-});
-const requests = (page) => page.evaluate(() => window.__wbReq);
-
 test('the shake redraws on its own frames for 450 ms; a frame that finds another game current does not block a later animation', async () => {
-  await withWord(async ({ page, scope }) => {
-    await countRequests(page);
+  await withWord(async (p) => {
+    const { page, scope } = p;
+    const frames = await countFrames(p);
     await runWith(scope, 'FISH');
     const wrong = async () => { for (const id of await idsFor(scope, 'HSIF')) await tapTile(scope, id); };
     await wrong();
@@ -257,10 +251,10 @@ test('the shake redraws on its own frames for 450 ms; a frame that finds another
     assert.ok(Math.abs(shaken - 78) > 1, `slot 0 drawn at ${shaken}`);
     await page.clock.runFor(560);
     assert.equal(await slotX(), 78, 'the slot stands still after the shake');
-    const first = await requests(page);
+    const first = await frames.count();
     assert.ok(first >= 20 && first <= 32, `about one request per frame for 450 ms (${first})`);
     await page.clock.runFor(500);
-    assert.equal(await requests(page), first, 'no frames once the shake is over');
+    assert.equal(await frames.count(), first, 'no frames once the shake is over');
 
     // A frame lands after a switch to another game, then the game comes back.
     await wrong();
@@ -268,10 +262,10 @@ test('the shake redraws on its own frames for 450 ms; a frame that finds another
     await page.clock.runFor(600);
     await scope(`switchGame('word')`);
     await runWith(scope, 'FISH');
-    const before = await requests(page);
+    const before = await frames.count();
     await wrong();
     await page.clock.runFor(600);
-    assert.ok((await requests(page)) - before >= 20, 'the later shake animates again');
+    assert.ok((await frames.count()) - before >= 20, 'the later shake animates again');
   });
 });
 

@@ -166,9 +166,7 @@ function stop2048Anim() {
 
 // now: the frame's time stamp; without it, the page clock.
 function draw2048(now) {
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
   ctx.fillStyle = PAL.empty;
   ctx.beginPath();
   for (let r = 0; r < 4; r++) {

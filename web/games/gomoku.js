@@ -33,12 +33,8 @@ const GM = {
   hover: null,
   last: null,
   gen: 0,
-  timer: null,
+  timer: 0,
 };
-
-function gmSizeForDiff(d) {
-  return d === 'easy' ? 9 : d === 'hard' ? 13 : 11;
-}
 
 function gmDiffRow(size) {
   return size === 9 ? GM_DIFFS.easy : size === 13 ? GM_DIFFS.hard : GM_DIFFS.normal;
@@ -51,7 +47,7 @@ function gmLayout() {
 }
 
 function gmReset() {
-  GM.size = gmSizeForDiff(getDiff('gomoku'));
+  GM.size = GM_DIFFS[getDiff('gomoku')].size;
   GM.board = [];
   for (let r = 0; r < GM.size; r++) GM.board.push(new Array(GM.size).fill(0));
   GM.turn = 'player';
@@ -59,8 +55,8 @@ function gmReset() {
   GM.hover = null;
   GM.last = null;
   GM.gen++;
-  if (GM.timer !== null) clearTimeout(GM.timer);
-  GM.timer = null;
+  if (GM.timer) clearTimeout(GM.timer);
+  GM.timer = 0;
   score = 0;
 }
 
@@ -343,14 +339,6 @@ function gmMakesFive(i, who) {
   return false;
 }
 
-function gmLikely(i, who) {
-  return who === 1 ? GE.r1[i] : GE.r2[i];
-}
-
-function gmNeighbors(i) {
-  return GE.nb[i] > 0;
-}
-
 function gmRating(i) {
   return GE.r2[i] + GM_RATE_WEIGHT * GE.r1[i];
 }
@@ -582,12 +570,7 @@ function gmClick(e) {
   GM.turn = 'ai';
   gmDraw();
   setMsg(t('gm.thinking'));
-  const gen = GM.gen;
-  GM.timer = setTimeout(function () {
-    if (game !== 'gomoku' || GM.gen !== gen) return;
-    GM.timer = null;
-    gmAI();
-  }, GM_DELAY);
+  gameStep('gomoku', GM, GM_DELAY, gmAI);
 }
 
 function gmSameHover(a, b) {

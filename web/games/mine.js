@@ -177,9 +177,7 @@ function drawMine() {
   const pad = Math.max(1, Math.round(0.05 * s));
   const radius = Math.max(3, Math.round(0.18 * s));
   const side = s - 2 * pad;
-  ctx.globalAlpha = 1;
-  ctx.fillStyle = PAL.bg;
-  ctx.fillRect(0, 0, 360, 360);
+  clearBoard();
   const closed = new Path2D();
   const opened = new Path2D();
   for (let r = 0; r < M.grid.length; r++) {

@@ -23,8 +23,7 @@ const SU_BITS = new Uint8Array(1 << 10);
 for (let m = 1; m < SU_BITS.length; m++) SU_BITS[m] = SU_BITS[m >> 1] + (m & 1);
 
 function suCfg() {
-  const d = SU_DIFFS[getDiff('sudoku')];
-  return { n: d.n, boxR: d.boxR, boxC: d.boxC, blanks: d.blanks };
+  return SU_DIFFS[getDiff('sudoku')];
 }
 
 function suRow(n) {
@@ -99,11 +98,6 @@ function suFill(g, pos) {
     suClear(g, pos);
   }
   return false;
-}
-
-function suSolve(n, boxR, boxC) {
-  const g = suGrid(n, boxR, boxC);
-  return suFill(g, 0) ? suToRows(g) : null;
 }
 
 // Completions of the flat grid, counted no further than `limit`; branches on the first blank
@@ -188,7 +182,7 @@ function suGen() {
 }
 
 function suLayout() {
-  const cell = SU.n <= 4 ? 60 : SU.n <= 6 ? 46 : 34;
+  const cell = suRow(SU.n).cell;
   const total = cell * SU.n;
   return { cell, left: Math.floor((360 - total) / 2), top: 44 + Math.floor((360 - 44 - total) / 2) };
 }
